@@ -8,7 +8,7 @@ run_packages=(
     libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev
     libzstd-dev zlib1g-dev libfmt-dev libssl-dev libexpected-dev libsecret-1-dev
-    fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji stockfish zenity
+    fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji stockfish zenity xdg-utils
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
