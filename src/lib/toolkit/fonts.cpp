@@ -1,0 +1,509 @@
+#include "toolkit/fonts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+#include <strings.h>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui_freetype.h>
+
+#include "base/files.h"
+
+namespace toolkit {
+namespace {
+
+    const std::string cjk_family = "Noto Sans CJK SC";
+    const std::string emoji_family = "Noto Color Emoji";
+
+    // Registered families grow their letters with the board, so they get larger sizes too.
+    constexpr float registered_extra_sizes[] = { 48, 64, 96 };
+
+    // What every face holds besides the texts' own characters: Latin with its extensions,
+    // punctuation, arrows, shapes, the chess symbols and the replacement character.
+    constexpr std::pair<char32_t, char32_t> base_ranges[] = {
+        { 0x0020, 0x017F },
+        { 0x2010, 0x205E },
+        { 0x20AC, 0x20AC },
+        { 0x2190, 0x21FF },
+        { 0x25A0, 0x25FF },
+        { 0x2654, 0x265F },
+        { 0xFFFD, 0xFFFD },
+    };
+
+    std::mutex registry_mutex;
+    std::vector<FontBytes> registry;
+    std::atomic<unsigned> registry_generation { 0 };
+
+    struct KnownFile {
+        std::string_view family;
+        FontWeight weight;
+        const char* path;
+        int index;
+    };
+    constexpr KnownFile debian_files[] = {
+        { "DejaVu Sans", FontWeight::Normal, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0 },
+        { "DejaVu Sans", FontWeight::Bold, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+            0 },
+        { "DejaVu Sans Mono", FontWeight::Normal,
+            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0 },
+        { "DejaVu Sans Mono", FontWeight::Bold,
+            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 0 },
+        { "Noto Sans CJK SC", FontWeight::Normal,
+            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2 },
+        { "Noto Sans CJK SC", FontWeight::Bold,
+            "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2 },
+        { "Noto Color Emoji", FontWeight::Normal,
+            "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", 0 },
+    };
+
+    std::optional<FontFile> fontconfig_file(std::string_view family, FontWeight weight)
+    {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        static FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config)
+            return std::nullopt;
+        std::string name(family);
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcPatternAddInteger(
+            pattern, FC_WEIGHT, weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match)
+            return std::nullopt;
+        // fontconfig always answers with something; only the family asked for will do.
+        bool same_family = false;
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+            same_family = same_family
+                || strcasecmp(reinterpret_cast<const char*>(value), name.c_str()) == 0;
+        int matched_weight = 0;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &matched_weight);
+        bool same_weight = (weight == FontWeight::Bold) == (matched_weight >= FC_WEIGHT_DEMIBOLD);
+        std::optional<FontFile> found;
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (same_family && same_weight
+            && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            found = FontFile { reinterpret_cast<const char*>(file), index };
+        FcPatternDestroy(match);
+        return found;
+    }
+
+    std::string canonical_family(std::string_view family)
+    {
+        if (family.empty() || family == "sans-serif")
+            return sans_family;
+        if (family == "monospace")
+            return mono_family;
+        return std::string(family);
+    }
+
+    bool is_builtin(const std::string& family)
+    {
+        return family == sans_family || family == mono_family;
+    }
+
+    // The line box of a face relative to its em; ImGui's FreeType builder sizes faces by it.
+    struct FaceInfo {
+        float line_per_em = 1.0f;
+        std::set<char32_t> covered;
+    };
+
+    FaceInfo inspect_face(const std::string& bytes, int index, const std::set<char32_t>& wanted)
+    {
+        FaceInfo info;
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0)
+            return info;
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                static_cast<FT_Long>(bytes.size()), index, &face)
+            == 0) {
+            if (face->units_per_EM > 0)
+                info.line_per_em
+                    = static_cast<float>(face->ascender - face->descender) / face->units_per_EM;
+            for (char32_t c : wanted)
+                if (FT_Get_Char_Index(face, c) != 0)
+                    info.covered.insert(c);
+            FT_Done_Face(face);
+        }
+        FT_Done_FreeType(library);
+        return info;
+    }
+
+    // ImGui wants inclusive pairs ending in 0; consecutive characters share a pair.
+    std::vector<ImWchar> to_ranges(const std::set<char32_t>& chars)
+    {
+        std::vector<ImWchar> ranges;
+        for (auto it = chars.begin(); it != chars.end();) {
+            char32_t first = *it, last = *it;
+            for (++it; it != chars.end() && *it == last + 1; ++it)
+                last = *it;
+            ranges.push_back(static_cast<ImWchar>(first));
+            ranges.push_back(static_cast<ImWchar>(last));
+        }
+        ranges.push_back(0);
+        return ranges;
+    }
+
+    struct Baked {
+        float size;
+        ImFont* font;
+    };
+
+    struct EmojiRect {
+        int rect;
+        char32_t emoji;
+        ImFont* font;
+    };
+
+}
+
+std::optional<FontFile> font_file(std::string_view family, FontWeight weight)
+{
+    if (auto found = fontconfig_file(family, weight))
+        return found;
+    for (const auto& known : debian_files)
+        if (known.family == family && known.weight == weight && std::filesystem::exists(known.path))
+            return FontFile { known.path, known.index };
+    return std::nullopt;
+}
+
+void register_font(std::string family, std::vector<std::uint8_t> data)
+{
+    std::lock_guard lock(registry_mutex);
+    std::erase_if(registry, [&](const FontBytes& f) { return f.family == family; });
+    registry.push_back({ std::move(family), std::move(data) });
+    ++registry_generation;
+}
+
+struct Fonts::Impl {
+    FontOptions options;
+    unsigned generation = 0;
+    bool added = false;
+
+    // Font bytes outlive every atlas that points into them.
+    std::map<std::string, std::shared_ptr<std::string>> files;
+    std::vector<FontBytes> registered;
+
+    std::unique_ptr<ImFontAtlas> atlas;
+    std::unique_ptr<ImFontAtlas> retired;
+    std::vector<std::vector<ImWchar>> ranges;
+    std::map<std::pair<std::string, FontWeight>, std::vector<Baked>> faces;
+    ImFont* default_font = nullptr;
+
+    std::vector<char32_t> cjk;
+    std::vector<char32_t> emoji;
+    EmojiFont emoji_font;
+    std::map<char32_t, EmojiBitmap> emoji_bitmaps;
+
+    Result<std::shared_ptr<std::string>> file(const std::string& family, FontWeight weight)
+    {
+        std::string key = family + (weight == FontWeight::Bold ? "/bold" : "/normal");
+        if (auto it = files.find(key); it != files.end())
+            return it->second;
+        auto found = font_file(family, weight);
+        if (!found)
+            return fail("font not found: " + family);
+        auto bytes = base::read_whole_file(found->path);
+        if (!bytes)
+            return tl::unexpected(bytes.error());
+        auto shared = std::make_shared<std::string>(std::move(*bytes));
+        files[key] = shared;
+        return shared;
+    }
+
+    Result<void> build();
+};
+
+Fonts::Fonts()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+Fonts::~Fonts() = default;
+
+Result<std::unique_ptr<Fonts>> Fonts::create(FontOptions options)
+{
+    std::unique_ptr<Fonts> fonts(new Fonts);
+    std::sort(options.sizes.begin(), options.sizes.end());
+    options.sizes.erase(
+        std::unique(options.sizes.begin(), options.sizes.end()), options.sizes.end());
+    std::erase_if(options.sizes, [](float size) { return !(size > 0); });
+    if (options.sizes.empty())
+        options.sizes.push_back(options.default_size);
+    for (auto& font : options.registered)
+        fonts->add(std::move(font));
+    options.registered.clear();
+    fonts->m_impl->options = std::move(options);
+    if (auto built = fonts->m_impl->build(); !built)
+        return tl::unexpected(built.error());
+    return fonts;
+}
+
+void Fonts::add(FontBytes font)
+{
+    std::erase_if(m_impl->registered, [&](const FontBytes& f) { return f.family == font.family; });
+    m_impl->registered.push_back(std::move(font));
+    m_impl->added = true;
+}
+
+bool Fonts::is_stale() const
+{
+    return m_impl->added || m_impl->generation != registry_generation.load();
+}
+
+Result<void> Fonts::rebuild()
+{
+    return m_impl->build();
+}
+
+Result<void> Fonts::Impl::build()
+{
+    // 1. Take in what was registered from outside.
+    {
+        std::lock_guard lock(registry_mutex);
+        generation = registry_generation.load();
+        for (const auto& font : registry) {
+            std::erase_if(registered, [&](const FontBytes& f) { return f.family == font.family; });
+            registered.push_back(font);
+        }
+    }
+    added = false;
+
+    // 2. The characters: the texts' own, less the emoji, which get colour glyphs instead.
+    emoji = emoji_in(options.texts);
+    std::set<char32_t> wanted;
+    for (const auto& text : options.texts)
+        for (char32_t c : decode_utf8(text))
+            if (c >= 0x20 && c <= 0xFFFF && !(c >= 0xE000 && c <= 0xF8FF))
+                wanted.insert(c);
+    for (auto [first, last] : base_ranges)
+        for (char32_t c = first; c <= last; ++c)
+            wanted.insert(c);
+    for (char32_t e : emoji)
+        wanted.erase(e);
+    for (char32_t invisible : { 0x200D, 0xFE0E, 0xFE0F, 0x2066, 0x2067, 0x2068, 0x2069 })
+        wanted.erase(invisible);
+
+    auto sans = file(sans_family, FontWeight::Normal);
+    if (!sans)
+        return tl::unexpected(sans.error());
+    auto sans_bold = file(sans_family, FontWeight::Bold);
+    auto mono = file(mono_family, FontWeight::Normal);
+    auto cjk_file = file(cjk_family, FontWeight::Normal);
+    auto cjk_bold = file(cjk_family, FontWeight::Bold);
+    if (!cjk_bold)
+        cjk_bold = cjk_file;
+
+    // 3. What DejaVu lacks and Noto Sans CJK SC has is merged in, and only that.
+    FaceInfo sans_info = inspect_face(**sans, 0, wanted);
+    std::set<char32_t> missing;
+    for (char32_t c : wanted)
+        if (!sans_info.covered.count(c))
+            missing.insert(c);
+    std::set<char32_t> cjk_set;
+    float cjk_ratio = 1.0f;
+    int cjk_index = font_file(cjk_family, FontWeight::Normal).value_or(FontFile {}).index;
+    if (cjk_file && !missing.empty()) {
+        FaceInfo cjk_info = inspect_face(**cjk_file, cjk_index, missing);
+        cjk_set = cjk_info.covered;
+        cjk_ratio = cjk_info.line_per_em / sans_info.line_per_em;
+    }
+    cjk.assign(cjk_set.begin(), cjk_set.end());
+
+    std::set<char32_t> text_set;
+    for (char32_t c : wanted)
+        if (!cjk_set.count(c))
+            text_set.insert(c);
+    std::set<char32_t> registered_set;
+    for (char32_t c = 0x20; c <= 0xFF; ++c)
+        registered_set.insert(c);
+
+    // 4. The atlas. Keep the previous one alive: fonts handed out this frame point into it.
+    retired = std::move(atlas);
+    atlas = std::make_unique<ImFontAtlas>();
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    ranges.clear();
+    ranges.reserve(4);
+    ranges.push_back(to_ranges(text_set));
+    ranges.push_back(to_ranges(cjk_set));
+    ranges.push_back(to_ranges(registered_set));
+    const ImWchar* text_ranges = ranges[0].data();
+    const ImWchar* cjk_ranges = ranges[1].data();
+    const ImWchar* registered_ranges = ranges[2].data();
+    faces.clear();
+    std::vector<EmojiRect> emoji_rects;
+
+    auto add_font
+        = [&](const std::string& bytes, int index, float size, const ImWchar* glyphs, bool merge) {
+              ImFontConfig config;
+              config.FontData = const_cast<char*>(bytes.data());
+              config.FontDataSize = static_cast<int>(bytes.size());
+              config.FontDataOwnedByAtlas = false;
+              config.FontNo = index;
+              config.SizePixels = size;
+              config.GlyphRanges = glyphs;
+              config.MergeMode = merge;
+              config.OversampleH = config.OversampleV = 1;
+              return atlas->AddFont(&config);
+          };
+    float emoji_aspect = emoji_font.aspect();
+    auto add_emoji = [&](ImFont* font, float size) {
+        if (!emoji_font.is_open())
+            return;
+        int height = static_cast<int>(std::lround(size));
+        int width = static_cast<int>(std::lround(size * emoji_aspect));
+        for (char32_t e : emoji) {
+            auto code = emoji_glyph_code(e);
+            if (!code)
+                continue;
+            int rect = atlas->AddCustomRectFontGlyph(
+                font, *code, width, height, static_cast<float>(width + 1));
+            emoji_rects.push_back({ rect, e, font });
+        }
+    };
+    auto add_face = [&](const std::string& family, FontWeight weight, const std::string& bytes,
+                        const std::string* cjk_bytes, const std::vector<float>& sizes,
+                        const ImWchar* glyphs) {
+        auto& baked = faces[{ family, weight }];
+        for (float size : sizes) {
+            ImFont* font = add_font(bytes, 0, size, glyphs, false);
+            if (cjk_bytes && !cjk_set.empty())
+                add_font(*cjk_bytes, cjk_index, std::round(size * cjk_ratio), cjk_ranges, true);
+            add_emoji(font, size);
+            baked.push_back({ size, font });
+        }
+    };
+
+    // ImGui's default font is the first one added.
+    add_face(sans_family, FontWeight::Normal, **sans, cjk_file ? cjk_file->get() : nullptr,
+        { options.default_size }, text_ranges);
+    default_font = faces[{ sans_family, FontWeight::Normal }].front().font;
+    std::vector<float> other_sizes;
+    for (float size : options.sizes)
+        if (size != options.default_size)
+            other_sizes.push_back(size);
+    add_face(sans_family, FontWeight::Normal, **sans, cjk_file ? cjk_file->get() : nullptr,
+        other_sizes, text_ranges);
+    add_face(sans_family, FontWeight::Bold, sans_bold ? **sans_bold : **sans,
+        cjk_bold ? cjk_bold->get() : nullptr, options.sizes, text_ranges);
+    if (mono)
+        add_face(mono_family, FontWeight::Normal, **mono, nullptr, options.sizes, text_ranges);
+    std::vector<float> registered_sizes = options.sizes;
+    registered_sizes.insert(registered_sizes.end(), std::begin(registered_extra_sizes),
+        std::end(registered_extra_sizes));
+    std::sort(registered_sizes.begin(), registered_sizes.end());
+    registered_sizes.erase(
+        std::unique(registered_sizes.begin(), registered_sizes.end()), registered_sizes.end());
+    for (const auto& font : registered) {
+        if (font.data.empty())
+            return fail("font has no data", font.family);
+        files[font.family + "/registered"]
+            = std::make_shared<std::string>(font.data.begin(), font.data.end());
+        add_face(font.family, FontWeight::Normal, *files[font.family + "/registered"], nullptr,
+            registered_sizes, registered_ranges);
+    }
+    for (auto& [key, baked] : faces)
+        std::sort(baked.begin(), baked.end(),
+            [](const Baked& a, const Baked& b) { return a.size < b.size; });
+
+    // 5. Rasterise, then paint the emoji into their rectangles.
+    if (!atlas->Build())
+        return fail("the font atlas could not be built (a font file is damaged)");
+    unsigned char* pixels = nullptr;
+    int atlas_width = 0, atlas_height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &atlas_width, &atlas_height);
+    for (const auto& [rect_index, e, font] : emoji_rects) {
+        const ImFontAtlasCustomRect* rect = atlas->GetCustomRectByIndex(rect_index);
+        auto cached = emoji_bitmaps.find(e);
+        if (cached == emoji_bitmaps.end()) {
+            auto rendered = emoji_font.render(e);
+            cached
+                = emoji_bitmaps.emplace(e, rendered ? std::move(*rendered) : EmojiBitmap {}).first;
+        }
+        if (cached->second.rgba.empty() || !rect->IsPacked())
+            continue;
+        EmojiBitmap scaled = scale_bitmap(cached->second, rect->Width, rect->Height);
+        for (int y = 0; y < rect->Height; ++y)
+            std::copy_n(&scaled.rgba[static_cast<std::size_t>(y) * rect->Width * 4],
+                rect->Width * 4,
+                pixels + (static_cast<std::size_t>(rect->Y + y) * atlas_width + rect->X) * 4);
+        // A coloured glyph is drawn as painted, not tinted with the text colour.
+        if (auto* glyph = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(*emoji_glyph_code(e))))
+            glyph->Colored = 1;
+    }
+    return {};
+}
+
+ImFontAtlas* Fonts::atlas() const
+{
+    return m_impl->atlas.get();
+}
+
+ImFont* Fonts::default_font() const
+{
+    return m_impl->default_font;
+}
+
+namespace {
+    const Baked* pick(const std::vector<Baked>& baked, float size)
+    {
+        if (baked.empty())
+            return nullptr;
+        for (const auto& b : baked)
+            if (b.size >= size - 0.01f)
+                return &b;
+        return &baked.back();
+    }
+}
+
+ImFont* Fonts::font(const FontFace& face, float size) const
+{
+    std::string family = canonical_family(face.family);
+    FontWeight weight = is_builtin(family) ? face.weight : FontWeight::Normal;
+    auto it = m_impl->faces.find({ family, weight });
+    if (it == m_impl->faces.end())
+        it = m_impl->faces.find({ sans_family, face.weight });
+    if (it == m_impl->faces.end())
+        return m_impl->default_font;
+    return pick(it->second, size)->font;
+}
+
+float Fonts::baked_size(const FontFace& face, float size) const
+{
+    return font(face, size)->FontSize;
+}
+
+const std::vector<char32_t>& Fonts::cjk_characters() const
+{
+    return m_impl->cjk;
+}
+
+const std::vector<char32_t>& Fonts::emoji() const
+{
+    return m_impl->emoji;
+}
+
+bool Fonts::has_family(std::string_view family) const
+{
+    std::string name = canonical_family(family);
+    return std::any_of(m_impl->faces.begin(), m_impl->faces.end(),
+        [&](const auto& f) { return f.first.first == name; });
+}
+
+}

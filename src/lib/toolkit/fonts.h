@@ -1,0 +1,108 @@
+// The font atlas: DejaVu Sans (regular, bold) and DejaVu Sans Mono at a set of baked sizes, the
+// Chinese characters of the program's texts merged from Noto Sans CJK SC, the emoji of those
+// texts as colour glyphs, and font families registered from bytes (the diagram font).
+//
+// Sizes: each face is baked at FontOptions::sizes (12, 14, 16, 18, 20, 24, 28, 32 px by default;
+// registered families also at 48, 64 and 96 px, as boards draw their letters large).
+// font(face, size) gives the smallest baked font at least `size` (the largest one above them
+// all), and the caller draws and measures it at the exact size: ImDrawList::AddText(font, size,
+// ...) and ImFont::CalcTextSizeA(size, ...) scale the glyphs. At a baked size that is exact.
+//
+// The atlas is built in memory with no GPU, so view tests can use it headless; the window
+// uploads the same pixels as its font texture. Fonts registered while the program runs make
+// the atlas stale: rebuild() makes a new one. ImFont pointers stay valid until the rebuild after
+// next, so hold them for a frame, never across frames.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "base/result.h"
+#include "toolkit/emoji.h"
+
+namespace toolkit {
+
+enum class FontWeight { Normal, Bold };
+
+// A font family by name with a weight. "DejaVu Sans" (also "" and "sans-serif") and
+// "DejaVu Sans Mono" (also "monospace") are built in; any other family must be registered.
+struct FontFace {
+    std::string family;
+    FontWeight weight = FontWeight::Normal;
+    bool operator==(const FontFace&) const = default;
+};
+
+inline const std::string sans_family = "DejaVu Sans";
+inline const std::string mono_family = "DejaVu Sans Mono";
+
+// A TrueType or OpenType font handed over as bytes, known by its family name from then on.
+struct FontBytes {
+    std::string family;
+    std::vector<std::uint8_t> data;
+};
+
+struct FontOptions {
+    // Every text the views may show (translations, fixed labels). Their Chinese characters and
+    // their emoji are all the atlas holds of those two fonts.
+    std::vector<std::string> texts;
+    std::vector<float> sizes { 12, 14, 16, 18, 20, 24, 28, 32 };
+    std::vector<FontBytes> registered;
+    // The size of ImGui's own default font (widgets that are not given a font use it).
+    float default_size = 16;
+};
+
+// The file of an installed family: fontconfig first, then Debian's known paths. The index is
+// the face inside a collection (.ttc).
+struct FontFile {
+    std::filesystem::path path;
+    int index = 0;
+};
+std::optional<FontFile> font_file(std::string_view family, FontWeight);
+
+// Registers a family from its bytes, from any thread. Every Fonts object, and so the running
+// window, takes it in at its next rebuild (the window checks before each frame).
+void register_font(std::string family, std::vector<std::uint8_t> data);
+
+class Fonts {
+public:
+    // Builds the atlas in memory. Fails when DejaVu Sans cannot be found or a font fails to load;
+    // a missing CJK or emoji font only leaves those characters out.
+    static Result<std::unique_ptr<Fonts>> create(FontOptions);
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    ImFontAtlas* atlas() const;
+    // Never null: an unknown family falls back to DejaVu Sans of the same weight.
+    ImFont* font(const FontFace&, float size) const;
+    ImFont* default_font() const;
+    // The size a face was baked at that font(face, size) answers with.
+    float baked_size(const FontFace&, float size) const;
+
+    // True when fonts were registered since the last build (register_font or add).
+    bool is_stale() const;
+    void add(FontBytes);
+    // Builds a new atlas with every registered family. The caller points io.Fonts at atlas()
+    // and uploads the texture again.
+    Result<void> rebuild();
+
+    // What the atlas holds of the merged fonts, sorted: the Chinese characters taken from Noto
+    // Sans CJK SC and the emoji.
+    const std::vector<char32_t>& cjk_characters() const;
+    const std::vector<char32_t>& emoji() const;
+    bool has_family(std::string_view family) const;
+
+private:
+    Fonts();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}
