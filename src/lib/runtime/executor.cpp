@@ -1,0 +1,77 @@
+#include "runtime/executor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace runtime {
+
+Executor::Executor(unsigned threads)
+{
+    if (threads == 0)
+        threads = std::max(2u, std::thread::hardware_concurrency());
+    std::lock_guard lock(m_mutex);
+    for (unsigned i = 0; i < threads && m_threads.size() < max_threads; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+Executor::~Executor()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void Executor::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        // A long stream body holds its worker for good; a new worker keeps short jobs moving.
+        if (m_jobs.size() > m_idle && m_threads.size() < max_threads)
+            m_threads.emplace_back([this] { work(); });
+    }
+    m_wake.notify_one();
+}
+
+std::size_t Executor::thread_count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_threads.size();
+}
+
+Executor& Executor::shared()
+{
+    static Executor executor;
+    return executor;
+}
+
+void Executor::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        --m_idle;
+        if (m_jobs.empty())
+            return; // stopping, and nothing is left to run
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        try {
+            job();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "A background job failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "A background job failed with an unknown error\n");
+        }
+        job = nullptr; // its captures go before the lock is taken again
+        lock.lock();
+    }
+}
+
+}
