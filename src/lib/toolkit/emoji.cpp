@@ -192,10 +192,10 @@ struct EmojiFont::Impl {
 EmojiFont::EmojiFont()
     : m_impl(new Impl)
 {
-    auto path = font_file("Noto Color Emoji", FontWeight::Normal);
+    auto path = font_file("Noto Color Emoji", false);
     if (!path || FT_Init_FreeType(&m_impl->library) != 0)
         return;
-    if (FT_New_Face(m_impl->library, path->c_str(), 0, &m_impl->face) != 0) {
+    if (FT_New_Face(m_impl->library, path->path.c_str(), path->index, &m_impl->face) != 0) {
         m_impl->face = nullptr;
         return;
     }

@@ -42,27 +42,21 @@ namespace {
 
     struct KnownFile {
         std::string_view family;
-        FontWeight weight;
+        bool bold;
         const char* path;
         int index;
     };
     constexpr KnownFile debian_files[] = {
-        { "DejaVu Sans", FontWeight::Normal, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0 },
-        { "DejaVu Sans", FontWeight::Bold, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-            0 },
-        { "DejaVu Sans Mono", FontWeight::Normal,
-            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0 },
-        { "DejaVu Sans Mono", FontWeight::Bold,
-            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 0 },
-        { "Noto Sans CJK SC", FontWeight::Normal,
-            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2 },
-        { "Noto Sans CJK SC", FontWeight::Bold,
-            "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2 },
-        { "Noto Color Emoji", FontWeight::Normal,
-            "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", 0 },
+        { "DejaVu Sans", false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0 },
+        { "DejaVu Sans", true, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0 },
+        { "DejaVu Sans Mono", false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0 },
+        { "DejaVu Sans Mono", true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 0 },
+        { "Noto Sans CJK SC", false, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2 },
+        { "Noto Sans CJK SC", true, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2 },
+        { "Noto Color Emoji", false, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", 0 },
     };
 
-    std::optional<FontFile> fontconfig_file(std::string_view family, FontWeight weight)
+    std::optional<FontFile> fontconfig_file(std::string_view family, bool bold)
     {
         static std::mutex mutex;
         std::lock_guard lock(mutex);
@@ -72,8 +66,7 @@ namespace {
         std::string name(family);
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        FcPatternAddInteger(
-            pattern, FC_WEIGHT, weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
         FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
         FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -91,7 +84,7 @@ namespace {
                 || strcasecmp(reinterpret_cast<const char*>(value), name.c_str()) == 0;
         int matched_weight = 0;
         FcPatternGetInteger(match, FC_WEIGHT, 0, &matched_weight);
-        bool same_weight = (weight == FontWeight::Bold) == (matched_weight >= FC_WEIGHT_DEMIBOLD);
+        bool same_weight = bold == (matched_weight >= FC_WEIGHT_DEMIBOLD);
         std::optional<FontFile> found;
         FcChar8* file = nullptr;
         int index = 0;
@@ -105,9 +98,9 @@ namespace {
 
     std::string canonical_family(std::string_view family)
     {
-        if (family.empty() || family == "sans-serif")
+        if (family.empty() || family == family_sans)
             return sans_family;
-        if (family == "monospace")
+        if (family == family_mono)
             return mono_family;
         return std::string(family);
     }
@@ -160,6 +153,24 @@ namespace {
         return ranges;
     }
 
+    Result<void> check_font(const std::string& family, const std::vector<std::uint8_t>& data)
+    {
+        if (family.empty())
+            return fail("a font needs a family name");
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0)
+            return fail("FreeType could not start", family);
+        FT_Face face = nullptr;
+        FT_Error error
+            = FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), 0, &face);
+        if (error == 0)
+            FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        if (error != 0)
+            return fail("not a font FreeType can read", family);
+        return {};
+    }
+
     struct Baked {
         float size;
         ImFont* font;
@@ -173,22 +184,25 @@ namespace {
 
 }
 
-std::optional<FontFile> font_file(std::string_view family, FontWeight weight)
+std::optional<FontFile> font_file(std::string_view family, bool bold)
 {
-    if (auto found = fontconfig_file(family, weight))
+    if (auto found = fontconfig_file(family, bold))
         return found;
     for (const auto& known : debian_files)
-        if (known.family == family && known.weight == weight && std::filesystem::exists(known.path))
+        if (known.family == family && known.bold == bold && std::filesystem::exists(known.path))
             return FontFile { known.path, known.index };
     return std::nullopt;
 }
 
-void register_font(std::string family, std::vector<std::uint8_t> data)
+Result<void> register_font(std::string family, std::vector<std::uint8_t> data)
 {
+    if (auto valid = check_font(family, data); !valid)
+        return valid;
     std::lock_guard lock(registry_mutex);
     std::erase_if(registry, [&](const FontBytes& f) { return f.family == family; });
     registry.push_back({ std::move(family), std::move(data) });
     ++registry_generation;
+    return {};
 }
 
 struct Fonts::Impl {
@@ -203,7 +217,7 @@ struct Fonts::Impl {
     std::unique_ptr<ImFontAtlas> atlas;
     std::unique_ptr<ImFontAtlas> retired;
     std::vector<std::vector<ImWchar>> ranges;
-    std::map<std::pair<std::string, FontWeight>, std::vector<Baked>> faces;
+    std::map<std::pair<std::string, bool>, std::vector<Baked>> faces;
     ImFont* default_font = nullptr;
 
     std::vector<char32_t> cjk;
@@ -211,12 +225,12 @@ struct Fonts::Impl {
     EmojiFont emoji_font;
     std::map<char32_t, EmojiBitmap> emoji_bitmaps;
 
-    Result<std::shared_ptr<std::string>> file(const std::string& family, FontWeight weight)
+    Result<std::shared_ptr<std::string>> file(const std::string& family, bool bold)
     {
-        std::string key = family + (weight == FontWeight::Bold ? "/bold" : "/normal");
+        std::string key = family + (bold ? "/bold" : "/normal");
         if (auto it = files.find(key); it != files.end())
             return it->second;
-        auto found = font_file(family, weight);
+        auto found = font_file(family, bold);
         if (!found)
             return fail("font not found: " + family);
         auto bytes = base::read_whole_file(found->path);
@@ -247,7 +261,8 @@ Result<std::unique_ptr<Fonts>> Fonts::create(FontOptions options)
     if (options.sizes.empty())
         options.sizes.push_back(options.default_size);
     for (auto& font : options.registered)
-        fonts->add(std::move(font));
+        if (auto added = fonts->add(std::move(font)); !added)
+            return tl::unexpected(added.error());
     options.registered.clear();
     fonts->m_impl->options = std::move(options);
     if (auto built = fonts->m_impl->build(); !built)
@@ -255,11 +270,14 @@ Result<std::unique_ptr<Fonts>> Fonts::create(FontOptions options)
     return fonts;
 }
 
-void Fonts::add(FontBytes font)
+Result<void> Fonts::add(FontBytes font)
 {
+    if (auto valid = check_font(font.family, font.data); !valid)
+        return valid;
     std::erase_if(m_impl->registered, [&](const FontBytes& f) { return f.family == font.family; });
     m_impl->registered.push_back(std::move(font));
     m_impl->added = true;
+    return {};
 }
 
 bool Fonts::is_stale() const
@@ -300,13 +318,13 @@ Result<void> Fonts::Impl::build()
     for (char32_t invisible : { 0x200D, 0xFE0E, 0xFE0F, 0x2066, 0x2067, 0x2068, 0x2069 })
         wanted.erase(invisible);
 
-    auto sans = file(sans_family, FontWeight::Normal);
+    auto sans = file(sans_family, false);
     if (!sans)
         return tl::unexpected(sans.error());
-    auto sans_bold = file(sans_family, FontWeight::Bold);
-    auto mono = file(mono_family, FontWeight::Normal);
-    auto cjk_file = file(cjk_family, FontWeight::Normal);
-    auto cjk_bold = file(cjk_family, FontWeight::Bold);
+    auto sans_bold = file(sans_family, true);
+    auto mono = file(mono_family, false);
+    auto cjk_file = file(cjk_family, false);
+    auto cjk_bold = file(cjk_family, true);
     if (!cjk_bold)
         cjk_bold = cjk_file;
 
@@ -318,7 +336,7 @@ Result<void> Fonts::Impl::build()
             missing.insert(c);
     std::set<char32_t> cjk_set;
     float cjk_ratio = 1.0f;
-    int cjk_index = font_file(cjk_family, FontWeight::Normal).value_or(FontFile {}).index;
+    int cjk_index = font_file(cjk_family, false).value_or(FontFile {}).index;
     if (cjk_file && !missing.empty()) {
         FaceInfo cjk_info = inspect_face(**cjk_file, cjk_index, missing);
         cjk_set = cjk_info.covered;
@@ -377,10 +395,10 @@ Result<void> Fonts::Impl::build()
             emoji_rects.push_back({ rect, e, font });
         }
     };
-    auto add_face = [&](const std::string& family, FontWeight weight, const std::string& bytes,
+    auto add_face = [&](const std::string& family, bool bold, const std::string& bytes,
                         const std::string* cjk_bytes, const std::vector<float>& sizes,
                         const ImWchar* glyphs) {
-        auto& baked = faces[{ family, weight }];
+        auto& baked = faces[{ family, bold }];
         for (float size : sizes) {
             ImFont* font = add_font(bytes, 0, size, glyphs, false);
             if (cjk_bytes && !cjk_set.empty())
@@ -391,19 +409,19 @@ Result<void> Fonts::Impl::build()
     };
 
     // ImGui's default font is the first one added.
-    add_face(sans_family, FontWeight::Normal, **sans, cjk_file ? cjk_file->get() : nullptr,
+    add_face(sans_family, false, **sans, cjk_file ? cjk_file->get() : nullptr,
         { options.default_size }, text_ranges);
-    default_font = faces[{ sans_family, FontWeight::Normal }].front().font;
+    default_font = faces[{ sans_family, false }].front().font;
     std::vector<float> other_sizes;
     for (float size : options.sizes)
         if (size != options.default_size)
             other_sizes.push_back(size);
-    add_face(sans_family, FontWeight::Normal, **sans, cjk_file ? cjk_file->get() : nullptr,
-        other_sizes, text_ranges);
-    add_face(sans_family, FontWeight::Bold, sans_bold ? **sans_bold : **sans,
+    add_face(
+        sans_family, false, **sans, cjk_file ? cjk_file->get() : nullptr, other_sizes, text_ranges);
+    add_face(sans_family, true, sans_bold ? **sans_bold : **sans,
         cjk_bold ? cjk_bold->get() : nullptr, options.sizes, text_ranges);
     if (mono)
-        add_face(mono_family, FontWeight::Normal, **mono, nullptr, options.sizes, text_ranges);
+        add_face(mono_family, false, **mono, nullptr, options.sizes, text_ranges);
     std::vector<float> registered_sizes = options.sizes;
     registered_sizes.insert(registered_sizes.end(), std::begin(registered_extra_sizes),
         std::end(registered_extra_sizes));
@@ -415,8 +433,8 @@ Result<void> Fonts::Impl::build()
             return fail("font has no data", font.family);
         files[font.family + "/registered"]
             = std::make_shared<std::string>(font.data.begin(), font.data.end());
-        add_face(font.family, FontWeight::Normal, *files[font.family + "/registered"], nullptr,
-            registered_sizes, registered_ranges);
+        add_face(font.family, false, *files[font.family + "/registered"], nullptr, registered_sizes,
+            registered_ranges);
     }
     for (auto& [key, baked] : faces)
         std::sort(baked.begin(), baked.end(),
@@ -475,10 +493,10 @@ namespace {
 ImFont* Fonts::font(const FontFace& face, float size) const
 {
     std::string family = canonical_family(face.family);
-    FontWeight weight = is_builtin(family) ? face.weight : FontWeight::Normal;
-    auto it = m_impl->faces.find({ family, weight });
+    bool bold = is_builtin(family) && face.bold;
+    auto it = m_impl->faces.find({ family, bold });
     if (it == m_impl->faces.end())
-        it = m_impl->faces.find({ sans_family, face.weight });
+        it = m_impl->faces.find({ sans_family, face.bold });
     if (it == m_impl->faces.end())
         return m_impl->default_font;
     return pick(it->second, size)->font;

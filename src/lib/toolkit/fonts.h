@@ -26,19 +26,13 @@
 
 #include "base/result.h"
 #include "toolkit/emoji.h"
+#include "toolkit/resources.h"
 
 namespace toolkit {
 
-enum class FontWeight { Normal, Bold };
-
-// A font family by name with a weight. "DejaVu Sans" (also "" and "sans-serif") and
-// "DejaVu Sans Mono" (also "monospace") are built in; any other family must be registered.
-struct FontFace {
-    std::string family;
-    FontWeight weight = FontWeight::Normal;
-    bool operator==(const FontFace&) const = default;
-};
-
+// Families: family_sans ("Sans", drawn with DejaVu Sans; "DejaVu Sans" and "" name it too),
+// family_mono ("Monospace", DejaVu Sans Mono; also "DejaVu Sans Mono"), and registered ones.
+// Registered families have one weight; bold asks of them give their one face.
 inline const std::string sans_family = "DejaVu Sans";
 inline const std::string mono_family = "DejaVu Sans Mono";
 
@@ -64,11 +58,12 @@ struct FontFile {
     std::filesystem::path path;
     int index = 0;
 };
-std::optional<FontFile> font_file(std::string_view family, FontWeight);
+std::optional<FontFile> font_file(std::string_view family, bool bold);
 
 // Registers a family from its bytes, from any thread. Every Fonts object, and so the running
-// window, takes it in at its next rebuild (the window checks before each frame).
-void register_font(std::string family, std::vector<std::uint8_t> data);
+// window, takes it in at its next rebuild (the window checks before each frame). Bytes that
+// FreeType cannot open are refused here, so they never spoil an atlas.
+Result<void> register_font(std::string family, std::vector<std::uint8_t> data);
 
 class Fonts {
 public:
@@ -88,7 +83,7 @@ public:
 
     // True when fonts were registered since the last build (register_font or add).
     bool is_stale() const;
-    void add(FontBytes);
+    Result<void> add(FontBytes);
     // Builds a new atlas with every registered family. The caller points io.Fonts at atlas()
     // and uploads the texture again.
     Result<void> rebuild();
