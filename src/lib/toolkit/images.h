@@ -26,7 +26,8 @@ struct Picture {
 // Decodes image bytes of any format SDL2_image knows from their leading bytes (ICO, PNG, JPEG,
 // SVG at its own size ...).
 Result<Picture> decode_image(std::span<const std::uint8_t> bytes);
-// Reads a file; an SVG is rendered to fit width × height keeping its aspect (0 for a side
+// Reads a file; an SVG is rendered at exactly width × height, its drawing kept in proportion
+// and centred (0 for a side
 // means "from the other side"; both 0 means its own size). Raster files keep their size.
 Result<Picture> load_picture(const std::filesystem::path&, int width, int height);
 
