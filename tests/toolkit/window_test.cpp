@@ -1,0 +1,82 @@
+#include "toolkit/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+toolkit::WindowSettings small_window()
+{
+    toolkit::WindowSettings settings;
+    settings.title = "Window test";
+    settings.size = { 320, 200 };
+    settings.fonts.sizes = { 16 };
+    return settings;
+}
+
+TEST(Window, OpensAtItsLogicalSizeAndAnswersActions)
+{
+    auto opened = toolkit::Window::open(small_window());
+    ASSERT_TRUE(opened) << opened.error().text();
+    auto& window = **opened;
+    EXPECT_EQ(window.size(), (toolkit::Size { 320, 200 }));
+    auto id = window.perform(runtime::window_action::QueryId {});
+    ASSERT_TRUE(std::holds_alternative<runtime::WindowId>(id));
+    EXPECT_NE(std::get<runtime::WindowId>(id).value, 0u);
+    EXPECT_EQ(std::get<runtime::WindowId>(id), window.id());
+
+    window.perform(runtime::window_action::Resize { 400, 300 });
+    window.wait(0);
+    EXPECT_EQ(window.size(), (toolkit::Size { 400, 300 }));
+    auto maximized = window.perform(runtime::window_action::QueryMaximized {});
+    ASSERT_TRUE(std::holds_alternative<bool>(maximized));
+    EXPECT_FALSE(std::get<bool>(maximized));
+    EXPECT_FALSE(window.is_closed());
+    window.perform(runtime::window_action::Close {});
+    EXPECT_TRUE(window.is_closed());
+}
+
+TEST(Window, ScreenshotIsTopRowFirstAndOpaque)
+{
+    auto opened = toolkit::Window::open(small_window());
+    ASSERT_TRUE(opened) << opened.error().text();
+    auto& window = **opened;
+    window.begin_frame();
+    // A half-transparent red band across the top quarter, over a blue background.
+    ImGui::GetForegroundDrawList()->AddRectFilled({ 0, 0 }, { 320, 50 }, IM_COL32(255, 0, 0, 128));
+    auto shot = window.end_frame(toolkit::Color::rgb(0, 0, 1), true);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 320);
+    ASSERT_EQ(shot->height, 200);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = &shot->rgba[(static_cast<std::size_t>(y) * shot->width + x) * 4];
+        return std::array<int, 4> { p[0], p[1], p[2], p[3] };
+    };
+    auto top = pixel(10, 10), bottom = pixel(10, 190);
+    EXPECT_NEAR(top[0], 128, 3);
+    EXPECT_NEAR(top[2], 127, 3);
+    EXPECT_EQ(top[3], 255);
+    EXPECT_EQ(bottom, (std::array<int, 4> { 0, 0, 255, 255 }));
+}
+
+TEST(Window, WakeFromAnotherThreadEndsTheWait)
+{
+    auto opened = toolkit::Window::open(small_window());
+    ASSERT_TRUE(opened) << opened.error().text();
+    std::thread waker([] { toolkit::Window::wake(); });
+    waker.join();
+    // Without the wake the wait would last ten seconds.
+    auto pumped = (*opened)->wait(10'000);
+    EXPECT_TRUE(pumped.woken);
+}
+
+TEST(Window, RefusesToOpenOffTheMainThread)
+{
+    std::optional<Result<std::unique_ptr<toolkit::Window>>> result;
+    std::thread other([&] { result = toolkit::Window::open(small_window()); });
+    other.join();
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(*result);
+    EXPECT_NE(result->error().text().find("main thread"), std::string::npos);
+}
+
+}
