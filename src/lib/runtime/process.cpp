@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -153,7 +153,8 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options)
     child.m_input = std::exchange(setup.input[1], -1);
     child.m_output = std::exchange(setup.output[0], -1);
     ::fcntl(child.m_output, F_SETFL, ::fcntl(child.m_output, F_GETFL) | O_NONBLOCK);
-    child.m_exit_watch = pidfd_open(pid, 0); // sets close-on-exec itself
+    // A pidfd (always close-on-exec) lets wait_for() sleep in poll(); without one it polls.
+    child.m_exit_watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     return child;
 }
 
@@ -242,7 +243,8 @@ ChildProcess::ReadResult ChildProcess::read_line(
     };
 
     for (;;) {
-        if (auto end = m_buffer.find('\n'); end != std::string::npos) {
+        auto end = m_buffer.find('\n');
+        if (end != std::string::npos && end <= max_line_bytes) {
             std::string line = m_buffer.substr(0, end);
             m_buffer.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r')
