@@ -14,6 +14,7 @@
 #include <imgui_freetype.h>
 
 #include "base/files.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 namespace {
@@ -202,6 +203,7 @@ Result<void> register_font(std::string family, std::vector<std::uint8_t> data)
     std::erase_if(registry, [&](const FontBytes& f) { return f.family == family; });
     registry.push_back({ std::move(family), std::move(data) });
     ++registry_generation;
+    Window::wake(); // the running window takes the family in at its next frame
     return {};
 }
 

@@ -2,6 +2,10 @@
 // Chinese characters of the program's texts merged from Noto Sans CJK SC, the emoji of those
 // texts as colour glyphs, and font families registered from bytes (the diagram font).
 //
+// Every text handed to ImGui, to draw or to measure, must first pass through display_text()
+// (toolkit/emoji.h): emoji above U+FFFF exist in the atlas only under their private-use code
+// points, and the isolation marks of translated texts would otherwise draw as boxes.
+//
 // Sizes: each face is baked at FontOptions::sizes (12, 14, 16, 18, 20, 24, 28, 32 px by default;
 // registered families also at 48, 64 and 96 px, as boards draw their letters large).
 // font(face, size) gives the smallest baked font at least `size` (the largest one above them

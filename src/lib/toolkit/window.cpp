@@ -325,20 +325,23 @@ Window::Pumped Window::wait(int timeout_ms)
     return pumped;
 }
 
-void Window::begin_frame()
+bool Window::begin_frame()
 {
     Impl& impl = *m_impl;
+    bool fonts_changed = false;
     if (impl.fonts->is_stale()) {
         // A failed rebuild keeps the atlas that works.
         if (auto rebuilt = impl.fonts->rebuild(); rebuilt) {
             ImGui::GetIO().Fonts = impl.fonts->atlas();
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
+            fonts_changed = true;
         }
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    return fonts_changed;
 }
 
 std::optional<runtime::Screenshot> Window::end_frame(Color background, bool read_back)

@@ -72,8 +72,9 @@ public:
     Pumped wait(int timeout_ms);
 
     // Between these two the caller issues its ImGui calls. A font registered since the last
-    // frame is taken in first. With read_back the frame's pixels are returned (top row first).
-    void begin_frame();
+    // frame is taken in first; then begin_frame answers true, as text measures change. With
+    // read_back the frame's pixels are returned (top row first).
+    bool begin_frame();
     std::optional<runtime::Screenshot> end_frame(Color background, bool read_back);
 
     // Carries out an action. TakeScreenshot cannot be answered here: it needs a frame, so the
