@@ -1,0 +1,390 @@
+### Textos de la interfaz en español.
+### Las letras de las piezas son las de la notación algebraica en español.
+
+## Status line
+
+use_search = Usa el panel de búsqueda para encontrar problemas.
+correct_move = ¡Correcto! Sigue así.
+correct_puzzle = ¡Bien hecho, problema resuelto!
+all_puzzles_done = ¡Has resuelto todos los problemas de la lista!
+wrong_move_white_play = Jugada incorrecta. Inténtalo de nuevo, juegan las blancas.
+wrong_move_black_play = Jugada incorrecta. Inténtalo de nuevo, juegan las negras.
+white_to_move = Juegan las blancas
+black_to_move = Juegan las negras
+no_puzzle_found = Ningún problema coincide con estos filtros.
+settings_saved = Ajustes guardados.
+error_saving = No se pudieron guardar los ajustes.
+error_reading_config = No se pudo abrir el archivo de ajustes.
+
+## Piece letters of move texts
+
+king = R
+queen = D
+rook = T
+bishop = A
+knight = C
+
+## Puzzle database download
+
+db_not_found = No se encontró la base de datos de problemas
+do_you_wanna_download = ¿Quieres descargarla ahora?
+download_size_info = La descarga ocupa varios cientos de megabytes y puede tardar un rato.
+download_btn = Descargar
+downloading = Descargando...
+
+## Puzzle controls of the control centre
+
+previous = Anterior
+next = Siguiente
+redo = Reintentar
+fav = Añadir a favoritos
+unfav = Quitar de favoritos
+hint = Pista
+puzzle = Problema
+of = de
+go = Ir
+
+## Settings page
+
+engine_path = Motor de ajedrez
+select = Seleccionar
+pgn_path = Base de datos PGN
+piece_theme = Juego de piezas
+board_theme = Tema del tablero
+language = Idioma
+pdf_number_of_pages = Número de páginas al exportar a PDF
+get_first_puzzles1 = Cargar como máximo
+get_first_puzzles2 = problemas por búsqueda
+save = Guardar
+
+## Current-puzzle page
+
+no_puzzle = No hay ningún problema cargado.
+puzzle_link = Enlace del problema
+copy = Copiar
+open = Abrir
+fen = FEN
+rating = Puntuación:{" "}
+rd = Desviación de la puntuación:{" "}
+popularity = Popularidad:{" "}
+times_played = Veces jugado:{" "}
+themes = Temas
+url = Enlace de la partida
+screenshot = Captura de pantalla
+export_pdf_btn = Exportar PDF
+export_pgn = Exportar PGN
+
+## Search page
+
+min_rating = Puntuación mín.
+max_rating = Puntuación máx.
+min_popularity = Popularidad mín.
+tactics_theme = Tema táctico
+in_opening = Apertura
+variation = Variante
+side = Bando que juega la apertura
+any = Cualquiera
+white = Blancas
+black = Negras
+promotion_piece = Pieza de coronación
+btn_search = Buscar
+
+## PDF captions: the puzzle number comes first, the opponent's move last
+
+pdf_white_to_move = . Juegan las blancas tras{" "}
+pdf_black_to_move = . Juegan las negras tras{" "}
+
+## Language names
+
+english = Inglés
+portuguese = Portugués
+spanish = Español
+french = Francés
+chinese = Chino
+dutch = Neerlandés
+
+## Puzzle themes, keyed by the theme tags of the puzzle data
+
+themes_all = Todos los temas
+opening = Apertura
+middlegame = Medio juego
+endgame = Final
+rookEndgame = Final de torres
+bishopEndgame = Final de alfiles
+pawnEndgame = Final de peones
+knightEndgame = Final de caballos
+queenEndgame = Final de damas
+queenRookEndgame = Final de dama y torre
+advancedPawn = Peón avanzado
+attackingF2F7 = Ataque a f2 o f7
+capturingDefender = Captura del defensor
+discoveredAttack = Ataque a la descubierta
+doubleCheck = Jaque doble
+exposedKing = Rey expuesto
+fork = Ataque doble
+hangingPiece = Pieza colgada
+kingsideAttack = Ataque en el flanco de rey
+pin = Clavada
+queensideAttack = Ataque en el flanco de dama
+sacrifice = Sacrificio
+skewer = Enfilada
+trappedPiece = Pieza atrapada
+attraction = Atracción
+clearance = Despeje
+defensiveMove = Jugada defensiva
+deflection = Desviación
+interference = Interferencia
+intermezzo = Jugada intermedia
+quietMove = Jugada tranquila
+xRayAttack = Ataque de rayos X
+zugzwang = Zugzwang
+mate = Jaque mate
+mateIn1 = Mate en 1
+mateIn2 = Mate en 2
+mateIn3 = Mate en 3
+mateIn4 = Mate en 4
+mateIn5 = Mate en 5 o más
+anastasiaMate = Mate de Anastasia
+arabianMate = Mate árabe
+backRankMate = Mate del pasillo
+balestraMate = Mate Balestra
+blindSwineMate = Mate de los cerdos ciegos
+bodenMate = Mate de Boden
+cornerMate = Mate en la esquina
+doubleBishopMate = Mate de los dos alfiles
+dovetailMate = Mate de la cola de golondrina
+hookMate = Mate del gancho
+killBoxMate = Mate de la caja
+pillsburysMate = Mate de Pillsbury
+morphysMate = Mate de Morphy
+operaMate = Mate de la ópera
+triangleMate = Mate del triángulo
+vukovicMate = Mate de Vuković
+smotheredMate = Mate ahogado
+castling = Enroque
+enPassant = Captura al paso
+promotion = Coronación
+underPromotion = Promoción menor
+equality = Igualdad
+advantage = Ventaja
+crushing = Aplastante
+oneMove = Problema de una jugada
+short = Problema corto
+long = Problema largo
+veryLong = Problema muy largo
+master = Partidas de maestros
+masterVsMaster = Partidas entre maestros
+superGM = Partidas de súper GM
+
+## Opening families, keyed by the opening tags of the puzzle data
+
+any_opening = Cualquier apertura
+Sicilian_Defense = Defensa Siciliana
+French_Defense = Defensa Francesa
+Queens_Pawn_Game = Apertura de peón de dama
+Italian_Game = Apertura Italiana
+Caro-Kann_Defense = Defensa Caro-Kann
+Scandinavian_Defense = Defensa Escandinava
+Queens_Gambit_Declined = Gambito de Dama Rehusado
+English_Opening = Apertura Inglesa
+Ruy_Lopez = Apertura Española
+Indian_Defense = Defensa India
+Scotch_Game = Apertura Escocesa
+Russian_Game = Defensa Petrov
+Philidor_Defense = Defensa Philidor
+Modern_Defense = Defensa Moderna
+Four_Knights_Game = Apertura de los Cuatro Caballos
+Kings_Gambit_Accepted = Gambito de Rey Aceptado
+Zukertort_Opening = Apertura Zukertort
+Bishops_Opening = Apertura de Alfil
+Slav_Defense = Defensa Eslava
+Pirc_Defense = Defensa Pirc
+Kings_Pawn_Game = Apertura de peón de rey
+Vienna_Game = Partida Vienesa
+Queens_Gambit_Accepted = Gambito de Dama Aceptado
+Kings_Indian_Defense = Defensa India de Rey
+Benoni_Defense = Defensa Benoni
+Nimzowitsch_Defense = Defensa Nimzowitsch
+Alekhine_Defense = Defensa Alekhine
+Nimzo-Larsen_Attack = Ataque Nimzo-Larsen
+Horwitz_Defense = Defensa Horwitz
+Kings_Gambit_Declined = Gambito de Rey Rehusado
+Owen_Defense = Defensa Owen
+Bird_Opening = Apertura Bird
+Dutch_Defense = Defensa Holandesa
+Nimzo-Indian_Defense = Defensa Nimzo-India
+Vant_Kruijs_Opening = Apertura Van’t Kruijs
+Semi-Slav_Defense = Defensa Semieslava
+Center_Game = Apertura Central
+Hungarian_Opening = Apertura Húngara
+Three_Knights_Opening = Apertura de los Tres Caballos
+Ponziani_Opening = Apertura Ponziani
+Englund_Gambit = Gambito Englund
+Grunfeld_Defense = Defensa Grünfeld
+Blackmar-Diemer_Gambit = Gambito Blackmar-Diemer
+Elephant_Gambit = Gambito del Elefante
+Polish_Opening = Apertura Polaca
+Danish_Gambit = Gambito Danés
+Kings_Indian_Attack = Ataque Indio de Rey
+Trompowsky_Attack = Ataque Trompowsky
+English_Defense = Defensa Inglesa
+Grob_Opening = Apertura Grob
+Rapport-Jobava_System = Sistema Rapport-Jobava
+Tarrasch_Defense = Defensa Tarrasch
+Catalan_Opening = Apertura Catalana
+Reti_Opening = Apertura Réti
+Queens_Indian_Defense = Defensa India de Dama
+London_System = Sistema Londres
+
+## Opening variations, keyed by the variation tags of the puzzle data
+
+Any_Variation = Cualquier variante
+Sicilian_Defense_Bowdler_Attack = Defensa Siciliana: Ataque Bowdler
+Sicilian_Defense_Old_Sicilian = Defensa Siciliana: Siciliana Antigua
+Sicilian_Defense_Closed = Defensa Siciliana: Cerrada
+Sicilian_Defense_Najdorf_Variation = Defensa Siciliana: Variante Najdorf
+Sicilian_Defense_Alapin_Variation = Defensa Siciliana: Variante Alapin
+Sicilian_Defense_Modern_Variations = Defensa Siciliana: Variantes Modernas
+Sicilian_Defense_Smith-Morra_Gambit = Defensa Siciliana: Gambito Smith-Morra
+Sicilian_Defense_McDonnell_Attack = Defensa Siciliana: Ataque McDonnell
+Sicilian_Defense_Open = Defensa Siciliana: Abierta
+Sicilian_Defense_Taimanov_Variation = Defensa Siciliana: Variante Taimanov
+Sicilian_Defense_French_Variation = Defensa Siciliana: Variante Francesa
+Sicilian_Defense_Nyezhmetdinov-Rossolimo_Attack = Defensa Siciliana: Ataque Nyezhmetdinov-Rossolimo
+Sicilian_Defense_Accelerated_Dragon = Defensa Siciliana: Dragón Acelerado
+Sicilian_Defense_Dragon_Variation = Defensa Siciliana: Variante del Dragón
+Sicilian_Defense_Kan_Variation = Defensa Siciliana: Variante Kan
+Sicilian_Defense_Lowenthal_Variation = Defensa Siciliana: Variante Löwenthal
+Sicilian_Defense_Lasker-Pelikan_Variation = Defensa Siciliana: Variante Lasker-Pelikan
+Sicilian_Defense_Four_Knights_Variation = Defensa Siciliana: Variante de los Cuatro Caballos
+Sicilian_Defense_OKelly_Variation = Defensa Siciliana: Variante O’Kelly
+Sicilian_Defense_Smith-Morra_Gambit_Accepted = Defensa Siciliana: Gambito Smith-Morra Aceptado
+Sicilian_Defense_Grand_Prix_Attack = Defensa Siciliana: Ataque Grand Prix
+Sicilian_Defense_Hyperaccelerated_Fianchetto = Defensa Siciliana: Fianchetto Hiperacelerado
+Sicilian_Defense_Hyperaccelerated_Dragon = Defensa Siciliana: Dragón Hiperacelerado
+Sicilian_Defense_Delayed_Alapin_Variation = Defensa Siciliana: Variante Alapin Retrasada
+Sicilian_Defense_Wing_Gambit = Defensa Siciliana: Gambito del Flanco
+Sicilian_Defense_Classical_Variation = Defensa Siciliana: Variante Clásica
+Sicilian_Defense_Staunton-Cochrane_Variation = Defensa Siciliana: Variante Staunton-Cochrane
+Sicilian_Defense_Marshall_Gambit = Defensa Siciliana: Gambito Marshall
+Sicilian_Defense_Scheveningen_Variation = Defensa Siciliana: Variante Scheveningen
+Sicilian_Defense_Smith-Morra_Gambit_Declined = Defensa Siciliana: Gambito Smith-Morra Rehusado
+French_Defense_Advance_Variation = Defensa Francesa: Variante del Avance
+French_Defense_Knight_Variation = Defensa Francesa: Variante del Caballo
+French_Defense_Exchange_Variation = Defensa Francesa: Variante del Cambio
+French_Defense_Tarrasch_Variation = Defensa Francesa: Variante Tarrasch
+French_Defense_Normal_Variation = Defensa Francesa: Variante Normal
+French_Defense_Winawer_Variation = Defensa Francesa: Variante Winawer
+French_Defense_Rubinstein_Variation = Defensa Francesa: Variante Rubinstein
+French_Defense_Classical_Variation = Defensa Francesa: Variante Clásica
+French_Defense_La_Bourdonnais_Variation = Defensa Francesa: Variante La Bourdonnais
+French_Defense_Queens_Knight = Defensa Francesa: Caballo de Dama
+French_Defense_Kings_Indian_Attack = Defensa Francesa: Ataque Indio de Rey
+French_Defense_Steiner_Variation = Defensa Francesa: Variante Steiner
+French_Defense_Two_Knights_Variation = Defensa Francesa: Variante de los Dos Caballos
+Queens_Pawn_Game_Accelerated_London_System = Apertura de peón de dama: Sistema Londres Acelerado
+Queens_Pawn_Game_Chigorin_Variation = Apertura de peón de dama: Variante Chigorin
+Queens_Pawn_Game_Zukertort_Variation = Apertura de peón de dama: Variante Zukertort
+Queens_Pawn_Game_London_System = Apertura de peón de dama: Sistema Londres
+Queens_Pawn_Game_Colle_System = Apertura de peón de dama: Sistema Colle
+Queens_Pawn_Game_Symmetrical_Variation = Apertura de peón de dama: Variante Simétrica
+Queens_Pawn_Game_Levitsky_Attack = Apertura de peón de dama: Ataque Levitsky
+Queens_Pawn_Game_Krause_Variation = Apertura de peón de dama: Variante Krause
+Queens_Pawn_Game_Torre_Attack = Apertura de peón de dama: Ataque Torre
+Italian_Game_Two_Knights_Defense = Apertura Italiana: Defensa de los Dos Caballos
+Italian_Game_Classical_Variation = Apertura Italiana: Variante Clásica
+Italian_Game_Giuoco_Pianissimo = Apertura Italiana: Giuoco Pianissimo
+Italian_Game_Anti-Fried_Liver_Defense = Apertura Italiana: Defensa Anti-Hígado Frito
+Italian_Game_Giuoco_Piano = Apertura Italiana: Giuoco Piano
+Italian_Game_Evans_Gambit = Apertura Italiana: Gambito Evans
+Italian_Game_Scotch_Gambit = Apertura Italiana: Gambito Escocés
+Italian_Game_Blackburne-Kostic_Gambit = Apertura Italiana: Gambito Blackburne-Kostić
+Italian_Game_Hungarian_Defense = Apertura Italiana: Defensa Húngara
+Caro-Kann_Defense_Advance_Variation = Defensa Caro-Kann: Variante del Avance
+Caro-Kann_Defense_Exchange_Variation = Defensa Caro-Kann: Variante del Cambio
+Caro-Kann_Defense_Classical_Variation = Defensa Caro-Kann: Variante Clásica
+Caro-Kann_Defense_Two_Knights_Attack = Defensa Caro-Kann: Ataque de los Dos Caballos
+Caro-Kann_Defense_Panov_Attack = Defensa Caro-Kann: Ataque Panov
+Caro-Kann_Defense_Hillbilly_Attack = Defensa Caro-Kann: Ataque Hillbilly
+Caro-Kann_Defense_Accelerated_Panov_Attack = Defensa Caro-Kann: Ataque Panov Acelerado
+Caro-Kann_Defense_Maroczy_Variation = Defensa Caro-Kann: Variante Maróczy
+Caro-Kann_Defense_Tartakower_Variation = Defensa Caro-Kann: Variante Tartakower
+Caro-Kann_Defense_Karpov_Variation = Defensa Caro-Kann: Variante Karpov
+Scandinavian_Defense_Mieses-Kotroc_Variation = Defensa Escandinava: Variante Mieses-Kotrč
+Scandinavian_Defense_Modern_Variation = Defensa Escandinava: Variante Moderna
+Scandinavian_Defense_Main_Line = Defensa Escandinava: Línea Principal
+Scandinavian_Defense_Gubinsky-Melts_Defense = Defensa Escandinava: Defensa Gubinsky-Melts
+Scandinavian_Defense_Icelandic-Palme_Gambit = Defensa Escandinava: Gambito Islandés-Palme
+Scandinavian_Defense_Panov_Transfer = Defensa Escandinava: Transposición Panov
+Queens_Gambit_Declined_Marshall_Defense = Gambito de Dama Rehusado: Defensa Marshall
+Queens_Gambit_Declined_Albin_Countergambit = Gambito de Dama Rehusado: Contragambito Albin
+Queens_Gambit_Declined_Exchange_Variation = Gambito de Dama Rehusado: Variante del Cambio
+Queens_Gambit_Declined_Modern_Variation = Gambito de Dama Rehusado: Variante Moderna
+Queens_Gambit_Declined_Chigorin_Defense = Gambito de Dama Rehusado: Defensa Chigorin
+Queens_Gambit_Declined_Ragozin_Defense = Gambito de Dama Rehusado: Defensa Ragozin
+Queens_Gambit_Declined_Queens_Knight_Variation = Gambito de Dama Rehusado: Variante del Caballo de Dama
+Queens_Gambit_Declined_Baltic_Defense = Gambito de Dama Rehusado: Defensa Báltica
+Queens_Gambit_Declined_Normal_Defense = Gambito de Dama Rehusado: Defensa Normal
+Queens_Gambit_Declined_Three_Knights_Variation = Gambito de Dama Rehusado: Variante de los Tres Caballos
+Queens_Gambit_Declined_Harrwitz_Attack = Gambito de Dama Rehusado: Ataque Harrwitz
+Queens_Gambit_Declined_Semi-Tarrasch_Defense = Gambito de Dama Rehusado: Defensa Semi-Tarrasch
+Queens_Gambit_Declined_Tarrasch_Defense = Gambito de Dama Rehusado: Defensa Tarrasch
+English_Opening_Kings_English_Variation = Apertura Inglesa: Variante Inglesa de Rey
+English_Opening_Symmetrical_Variation = Apertura Inglesa: Variante Simétrica
+English_Opening_Anglo-Indian_Defense = Apertura Inglesa: Defensa Anglo-India
+English_Opening_Agincourt_Defense = Apertura Inglesa: Defensa Agincourt
+English_Opening_Anglo-Scandinavian_Defense = Apertura Inglesa: Defensa Anglo-Escandinava
+English_Opening_Caro-Kann_Defensive_System = Apertura Inglesa: Sistema Defensivo Caro-Kann
+Ruy_Lopez_Morphy_Defense = Apertura Española: Defensa Morphy
+Ruy_Lopez_Berlin_Defense = Apertura Española: Defensa Berlinesa
+Ruy_Lopez_Steinitz_Defense = Apertura Española: Defensa Steinitz
+Ruy_Lopez_Classical_Variation = Apertura Española: Variante Clásica
+Ruy_Lopez_Exchange_Variation = Apertura Española: Variante del Cambio
+Ruy_Lopez_Bird_Variation = Apertura Española: Variante Bird
+Ruy_Lopez_Cozio_Defense = Apertura Española: Defensa Cozio
+Ruy_Lopez_Schliemann_Defense = Apertura Española: Defensa Schliemann
+Ruy_Lopez_Closed = Apertura Española: Cerrada
+Ruy_Lopez_Open = Apertura Española: Abierta
+Ruy_Lopez_Marshall_Attack = Apertura Española: Ataque Marshall
+Indian_Defense_Budapest_Defense = Defensa India: Defensa Budapest
+Indian_Defense_Normal_Variation = Defensa India: Variante Normal
+Indian_Defense_London_System = Defensa India: Sistema Londres
+Scotch_Game_Scotch_Gambit = Apertura Escocesa: Gambito Escocés
+Scotch_Game_Classical_Variation = Apertura Escocesa: Variante Clásica
+Scotch_Game_Schmidt_Variation = Apertura Escocesa: Variante Schmidt
+Scotch_Game_Goring_Gambit = Apertura Escocesa: Gambito Göring
+Russian_Game_Stafford_Gambit = Defensa Petrov: Gambito Stafford
+Russian_Game_Italian_Variation = Defensa Petrov: Variante Italiana
+Russian_Game_Three_Knights_Game = Defensa Petrov: Partida de los Tres Caballos
+Russian_Game_Modern_Attack = Defensa Petrov: Ataque Moderno
+Russian_Game_Classical_Attack = Defensa Petrov: Ataque Clásico
+Kings_Gambit_Accepted_MacLeod_Defense = Gambito de Rey Aceptado: Defensa MacLeod
+Kings_Gambit_Accepted_Fischer_Defense = Gambito de Rey Aceptado: Defensa Fischer
+Kings_Gambit_Accepted_Kings_Knights_Gambit = Gambito de Rey Aceptado: Gambito del Caballo de Rey
+Kings_Gambit_Accepted_Bishops_Gambit = Gambito de Rey Aceptado: Gambito del Alfil
+Kings_Gambit_Accepted_Cunningham_Defense = Gambito de Rey Aceptado: Defensa Cunningham
+Kings_Gambit_Accepted_Modern_Defense = Gambito de Rey Aceptado: Defensa Moderna
+Kings_Gambit_Accepted_Schallopp_Defense = Gambito de Rey Aceptado: Defensa Schallopp
+Slav_Defense_Exchange_Variation = Defensa Eslava: Variante del Cambio
+Slav_Defense_Three_Knights_Variation = Defensa Eslava: Variante de los Tres Caballos
+Slav_Defense_Modern_Line = Defensa Eslava: Línea Moderna
+Slav_Defense_Quiet_Variation = Defensa Eslava: Variante Tranquila
+Vienna_Game_Vienna_Gambit = Partida Vienesa: Gambito Vienés
+Vienna_Game_Stanley_Variation = Partida Vienesa: Variante Stanley
+Vienna_Game_Max_Lange_Defense = Partida Vienesa: Defensa Max Lange
+Queens_Gambit_Accepted_Old_Variation = Gambito de Dama Aceptado: Variante Antigua
+Queens_Gambit_Accepted_Central_Variation = Gambito de Dama Aceptado: Variante Central
+Kings_Indian_Defense_Normal_Variation = Defensa India de Rey: Variante Normal
+Kings_Indian_Defense_Orthodox_Variation = Defensa India de Rey: Variante Ortodoxa
+Kings_Indian_Defense_Fianchetto_Variation = Defensa India de Rey: Variante del Fianchetto
+Kings_Indian_Defense_Samisch_Variation = Defensa India de Rey: Variante Sämisch
+Kings_Indian_Defense_Four_Pawns_Attack = Defensa India de Rey: Ataque de los Cuatro Peones
+Benoni_Defense_Old_Benoni = Defensa Benoni: Benoni Antigua
+Benoni_Defense_Benoni_Gambit_Accepted = Defensa Benoni: Gambito Benoni Aceptado
+Benoni_Defense_French_Benoni = Defensa Benoni: Benoni Francesa
+Benoni_Defense_Modern_Variation = Defensa Benoni: Variante Moderna
+Kings_Gambit_Declined_Queens_Knight_Defense = Gambito de Rey Rehusado: Defensa del Caballo de Dama
+Kings_Gambit_Declined_Falkbeer_Countergambit = Gambito de Rey Rehusado: Contragambito Falkbeer
+Kings_Gambit_Declined_Classical_Variation = Gambito de Rey Rehusado: Variante Clásica
+Grunfeld_Defense_Exchange_Variation = Defensa Grünfeld: Variante del Cambio
+Grunfeld_Defense_Three_Knights_Variation = Defensa Grünfeld: Variante de los Tres Caballos
