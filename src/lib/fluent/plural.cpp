@@ -141,7 +141,7 @@ std::optional<PluralCategory> plural_category_from_name(std::string_view name)
 PluralCategory plural_category(
     std::string_view locale, double n, int visible_fraction_digits, PluralType type)
 {
-    if (std::isnan(n))
+    if (!std::isfinite(n))
         return PluralCategory::Other;
     Rules rules = rules_of(locale);
     Operands operands = operands_of(n, visible_fraction_digits);
