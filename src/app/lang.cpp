@@ -1,5 +1,6 @@
 #include "app/lang.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,7 @@ Translations::~Translations() = default;
 const fluent::Bundle& Translations::bundle(Language language) const
 {
     std::size_t index = language_index(language);
+    assert(index < language_count);
     std::call_once(m_once[index], [&] {
         auto bundle = load_translation_bundle(m_root, language);
         if (!bundle)
