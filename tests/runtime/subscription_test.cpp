@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 using runtime::EventScope;
@@ -51,6 +53,17 @@ private:
     std::condition_variable m_changed;
     std::deque<std::pair<M, Receipt>> m_queue;
 };
+
+// Polls `done` for up to five seconds, for states that nothing signals.
+template <typename F> bool eventually(F done)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
 
 // Counts the starts and the ends of each stream body.
 struct BodyLog {
@@ -158,7 +171,7 @@ TEST(Subscription, EndedBodyIsNotRestartedWhileItsIdentityStays)
     for (int i = 0; i < 3; ++i)
         tracker.sync(once());
     EXPECT_TRUE(tracker.has_stream(7));
-    EXPECT_FALSE(tracker.is_running(7));
+    EXPECT_TRUE(eventually([&] { return !tracker.is_running(7); }));
     EXPECT_FALSE(loop.take(20ms));
     tracker.sync(Subscription<int>::none());
     tracker.sync(once());
@@ -342,4 +355,29 @@ TEST(Identity, EqualKeysMatchAndAnyChangeDiffers)
     EXPECT_NE(runtime::identity("", "x"), runtime::identity("x", ""));
     EXPECT_EQ(runtime::identity(std::string_view("key"), 3), runtime::identity("key", 3L));
     EXPECT_NE(runtime::identity("key", 3), runtime::identity("key", 4));
+}
+
+TEST(Subscription, TimerSkipsMissedTicksInsteadOfBursting)
+{
+    runtime::FakeClock clock;
+    auto start = clock.now();
+    runtime::Executor executor(1);
+    Loop<runtime::Clock::time_point> loop;
+    SubscriptionTracker<runtime::Clock::time_point> tracker(
+        executor, [&](runtime::Clock::time_point at, Receipt receipt) {
+            loop.deliver(at, std::move(receipt));
+        });
+    tracker.sync(Subscription<runtime::Clock::time_point>::every(
+        1, 150ms, [&] { return clock.now(); }, clock));
+    auto next_tick = [&] {
+        auto tick = loop.take();
+        return tick ? std::chrono::duration_cast<std::chrono::milliseconds>(tick->first - start)
+                    : std::chrono::milliseconds(-1);
+    };
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    clock.advance(1000ms); // the ticks due at 150 ... 900 come late, as one
+    EXPECT_EQ(next_tick(), 1000ms);
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    clock.advance(50ms);
+    EXPECT_EQ(next_tick(), 1050ms); // back on the schedule
 }

@@ -46,8 +46,10 @@ std::size_t Executor::thread_count() const
 
 Executor& Executor::shared()
 {
-    static Executor executor;
-    return executor;
+    // Never destroyed: at exit a worker may still be blocked in a dialog or a download, and
+    // joining it would keep the program from ending.
+    static Executor* executor = new Executor();
+    return *executor;
 }
 
 void Executor::work()

@@ -25,7 +25,8 @@ public:
     void post(std::function<void()> job);
     std::size_t thread_count() const;
 
-    // The program's pool, made on first use.
+    // The program's pool, made on first use and never destroyed, so that work still blocked at
+    // exit cannot hold the program up.
     static Executor& shared();
 
     static constexpr std::size_t max_threads = 64;

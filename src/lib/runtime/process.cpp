@@ -61,37 +61,34 @@ namespace {
         }
     };
 
-    // Writes all of `bytes`; a child that has gone gives EPIPE rather than a SIGPIPE that would
-    // end this process, since the signal is held back for this thread during the write.
-    bool write_all(int fd, std::string_view bytes)
+    // Writes all of `bytes` and answers 0 or the errno of the failure. A child that has gone
+    // gives EPIPE rather than a SIGPIPE that would end this process: the signal is held back for
+    // this thread during the write, and the one the write raised is taken off again.
+    int write_all(int fd, std::string_view bytes)
     {
-        sigset_t pipe_signal, previous;
+        sigset_t pipe_signal, previous, pending;
         sigemptyset(&pipe_signal);
         sigaddset(&pipe_signal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-        bool was_pending = false;
-        {
-            sigset_t pending;
-            sigpending(&pending);
-            was_pending = sigismember(&pending, SIGPIPE);
-        }
-        bool written = true;
+        sigpending(&pending);
+        bool was_pending = sigismember(&pending, SIGPIPE);
+        int error = 0;
         while (!bytes.empty()) {
             ssize_t count = ::write(fd, bytes.data(), bytes.size());
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0) {
-                if (errno == EPIPE && !was_pending) {
+                error = errno;
+                if (error == EPIPE && !was_pending) {
                     timespec no_wait {};
                     sigtimedwait(&pipe_signal, nullptr, &no_wait);
                 }
-                written = false;
                 break;
             }
             bytes.remove_prefix(static_cast<std::size_t>(count));
         }
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        return written;
+        return error;
     }
 }
 
@@ -206,8 +203,8 @@ Result<void> ChildProcess::write_line(std::string_view line)
     bytes.reserve(line.size() + 1);
     bytes.append(line);
     bytes.push_back('\n');
-    if (!write_all(m_input, bytes))
-        return fail(std::strerror(errno));
+    if (int error = write_all(m_input, bytes); error != 0)
+        return fail(std::strerror(error));
     return {};
 }
 

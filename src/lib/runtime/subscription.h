@@ -2,6 +2,7 @@
 // tracker that starts and stops them as that list changes.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <concepts>
@@ -162,17 +163,22 @@ public:
         return from_recipes({ EventRecipe { identity, scope, std::move(filter) } });
     }
 
-    // A timer: message() every `period` on `clock`, the first one period after the start.
+    // A timer: message() every `period` (at least 1 ms) on `clock`, which must outlive the
+    // stream; the first tick comes one period after the start. A tick waits while the previous
+    // one is undelivered, and the ticks missed meanwhile are skipped, not sent in a burst.
     static Subscription every(std::uint64_t identity, std::chrono::milliseconds period,
         std::function<M()> message, const Clock& clock = Clock::system())
     {
         return stream(identity, 1,
-            [period, message = std::move(message), &clock](Sender<M> out, std::stop_token stop) {
+            [period = std::max(period, std::chrono::milliseconds(1)), message = std::move(message),
+                &clock](Sender<M> out, std::stop_token stop) {
                 auto next = clock.now() + period;
                 while (clock.sleep_until(next, stop)) {
                     if (!out.send(message()))
                         return;
                     next += period;
+                    while (next <= clock.now()) // ticks missed while waiting are skipped
+                        next += period;
                 }
             });
     }
