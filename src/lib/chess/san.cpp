@@ -1,6 +1,7 @@
 #include "chess/san.h"
 
 #include <fmt/core.h>
+#include "chess/bitboard.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
 
@@ -141,22 +142,90 @@ namespace {
         return pattern;
     }
 
-    bool fits(const Position& position, Move move, const SanPattern& pattern)
+    // Whether a move that the pieces can make leaves the mover's king safe.
+    bool keeps_king_safe(const Position& position, Move move)
     {
-        if (move.to() != pattern.to || move.is_castling())
-            return false;
-        PieceType type = position.piece_at(move.from())->type;
-        if (type != pattern.piece.value_or(PieceType::Pawn))
-            return false;
-        if (pattern.from_file >= 0 && file_of(move.from()) != pattern.from_file)
-            return false;
-        if (pattern.from_rank >= 0 && rank_of(move.from()) != pattern.from_rank)
-            return false;
-        if (!pattern.piece && pattern.from_file < 0 && file_of(move.from()) != file_of(move.to()))
-            return false; // "d5" is the push, never a capture on d5
-        if (pattern.capture && !is_capture(position, move))
-            return false;
-        return move.promotion() == pattern.promotion;
+        Position after = position;
+        make_move(after, move);
+        Color mover = position.side_to_move();
+        return !after.is_attacked(after.king_square(mover), ~mover);
+    }
+
+    Bitboard piece_sources(const Position& position, PieceType type, Square to)
+    {
+        Bitboard occupied = position.occupied();
+        switch (type) {
+        case PieceType::Knight:
+            return knight_attacks(to);
+        case PieceType::Bishop:
+            return bishop_attacks(to, occupied);
+        case PieceType::Rook:
+            return rook_attacks(to, occupied);
+        case PieceType::Queen:
+            return bishop_attacks(to, occupied) | rook_attacks(to, occupied);
+        default:
+            return king_attacks(to);
+        }
+    }
+
+    // The moves of the pieces that fit the pattern, found from the target square backwards
+    // rather than by generating every move; each is then tested for the king's safety.
+    MoveList moves_fitting(const Position& position, const SanPattern& pattern)
+    {
+        MoveList found;
+        Color us = position.side_to_move();
+        Square to = pattern.to;
+        std::optional<Piece> target = position.piece_at(to);
+        if (target && target->color == us)
+            return found;
+        Bitboard from_mask = ~Bitboard { 0 };
+        if (pattern.from_file >= 0)
+            from_mask &= file_bb(pattern.from_file);
+        if (pattern.from_rank >= 0)
+            from_mask &= rank_bb(pattern.from_rank);
+
+        auto add = [&](Square from, Move::Kind kind) {
+            Move move(from, to, kind);
+            if (keeps_king_safe(position, move))
+                found.push_back(move);
+        };
+
+        if (pattern.piece) {
+            if (pattern.capture && !target)
+                return found;
+            Bitboard sources = piece_sources(position, *pattern.piece, to)
+                & position.pieces(us, *pattern.piece) & from_mask;
+            while (sources)
+                add(pop_lowest(sources), Move::Kind::Normal);
+            return found;
+        }
+
+        // Pawns: a promotion names its piece exactly when the pawn reaches the last rank.
+        bool last_rank = rank_of(to) == (us == Color::White ? 7 : 0);
+        if (last_rank != pattern.promotion.has_value())
+            return found;
+        Move::Kind kind = last_rank ? static_cast<Move::Kind>(static_cast<int>(*pattern.promotion))
+                                    : Move::Kind::Normal;
+        Bitboard pawns = position.pieces(us, PieceType::Pawn);
+        int up = us == Color::White ? 8 : -8;
+        if (pattern.from_file >= 0 && pattern.from_file != file_of(to)) {
+            bool en_passant = to == position.en_passant_square();
+            if (!target && !en_passant)
+                return found;
+            Bitboard sources = pawn_attacks(~us, to) & pawns & from_mask;
+            while (sources)
+                add(pop_lowest(sources), en_passant ? Move::Kind::EnPassant : kind);
+            return found;
+        }
+        if (target || pattern.capture)
+            return found;
+        Square one_back = to - up;
+        if ((pawns & from_mask & bit(one_back)))
+            add(one_back, kind);
+        else if (!position.piece_at(one_back) && rank_of(to) == (us == Color::White ? 3 : 4)
+            && (pawns & from_mask & bit(one_back - up)))
+            add(one_back - up, Move::Kind::DoublePush);
+        return found;
     }
 
 } // namespace
@@ -210,18 +279,13 @@ Result<Move> parse_san(const Position& position, std::string_view text)
     std::optional<SanPattern> pattern = read_pattern(body);
     if (!pattern)
         return fail(fmt::format("\"{}\" is not a SAN move", text));
-    Move found;
-    int matches = 0;
-    for (Move move : legal_moves(position))
-        if (fits(position, move, *pattern)) {
-            found = move;
-            ++matches;
-        }
+    MoveList fitting = moves_fitting(position, *pattern);
+    int matches = fitting.size();
     if (matches == 0)
         return fail(fmt::format("{} is not a legal move in this position", text));
     if (matches > 1)
         return fail(fmt::format("{} is ambiguous: {} legal moves fit it", text, matches));
-    return found;
+    return fitting[0];
 }
 
 } // namespace chess
