@@ -26,6 +26,8 @@ const ValidCase valid_cases[] = {
     { "a =\n    one\n      \n    two", "one\n\ntwo" },
     { "a = trailing   \n    next", "trailing   \nnext" },
     { "a = one\r\n    two\r\n", "one\ntwo" },
+    { "a = {$n ->\r\n    [3] three\r\n   *[x] y\r\n}\r\n    .t = T\r\n", "three" },
+    { "a = back\\slash \\u0041 \\{\"{\"}", "back\\slash \\u0041 \\{" },
     { "a = one\n{\"two\"}", "one\ntwo" },
     { "a =\n    text\n{\"p\"}", "    text\np" },
     { "a = {\"\\\"q\\\" \\\\ \\u0041 \\U01F600\"}", "\"q\" \\ A \U0001F600" },

@@ -315,8 +315,12 @@ namespace {
                 chosen = find_named(select, selector.text);
             }
             if (!chosen) {
-                chosen = &*std::find_if(select.variants.begin(), select.variants.end(),
+                auto fallback = std::find_if(select.variants.begin(), select.variants.end(),
                     [](const Variant& variant) { return variant.is_default; });
+                // Parsed resources always have a default; a tree built by hand may not.
+                if (fallback == select.variants.end())
+                    return missing("???", "the select expression has no default variant");
+                chosen = &*fallback;
             }
             std::string text;
             write_pattern(chosen->value, text);

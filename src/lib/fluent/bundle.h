@@ -14,7 +14,7 @@
 namespace fluent {
 
 using Value = std::variant<std::string, double>;
-using Arguments = std::map<std::string, Value, std::less<>>;
+using Arguments = std::map<std::string, Value>;
 
 struct Options {
     // Wraps each placeable of a pattern with more than one element in U+2068 ... U+2069, so

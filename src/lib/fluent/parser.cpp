@@ -111,6 +111,9 @@ namespace {
         size_t m_pos = 0;
         int m_depth = 0;
         std::optional<Fault> m_fault;
+        size_t m_counted = 0; // the text before this is counted into lines
+        int m_counted_line = 1;
+        size_t m_counted_line_start = 0;
 
         bool at_end() const { return m_pos >= m_text.size(); }
         char peek(size_t ahead = 0) const
@@ -146,7 +149,7 @@ namespace {
             return std::nullopt;
         }
 
-        SyntaxError locate(const Fault&) const;
+        SyntaxError locate(const Fault&);
         void skip_junk(size_t entry_start);
 
         std::optional<Comment> parse_comment();
@@ -229,23 +232,27 @@ namespace {
         return outcome;
     }
 
-    SyntaxError Parser::locate(const Fault& fault) const
+    // Faults come in the order of the text, so lines are counted once for the whole resource.
+    SyntaxError Parser::locate(const Fault& fault)
     {
         size_t position = std::min(fault.position, m_text.size());
-        int line = 1;
-        size_t line_start = 0;
-        for (size_t i = 0; i < position; ++i) {
-            if (m_text[i] == '\n') {
-                ++line;
-                line_start = i + 1;
+        if (position < m_counted) {
+            m_counted = 0;
+            m_counted_line = 1;
+            m_counted_line_start = 0;
+        }
+        for (; m_counted < position; ++m_counted) {
+            if (m_text[m_counted] == '\n') {
+                ++m_counted_line;
+                m_counted_line_start = m_counted + 1;
             }
         }
         int column = 1;
-        for (size_t i = line_start; i < position; ++i) {
+        for (size_t i = m_counted_line_start; i < position; ++i) {
             if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80)
                 ++column;
         }
-        return SyntaxError { line, column, fault.message };
+        return SyntaxError { m_counted_line, column, fault.message };
     }
 
     // Skips the broken entry up to the next line that may start an entry. The line holding the
@@ -257,8 +264,8 @@ namespace {
             return newline == std::string_view::npos ? m_text.size() : newline + 1;
         };
         size_t fault = std::min(m_fault->position, m_text.size());
-        size_t fault_line = fault == 0 ? 0 : m_text.rfind('\n', fault - 1);
-        fault_line = fault_line == std::string_view::npos ? 0 : (fault == 0 ? 0 : fault_line + 1);
+        size_t newline = fault == 0 ? std::string_view::npos : m_text.rfind('\n', fault - 1);
+        size_t fault_line = newline == std::string_view::npos ? 0 : newline + 1;
         size_t line = fault_line > entry_start ? fault_line : next_line(entry_start);
         while (line < m_text.size() && !is_entry_start(m_text[line]))
             line = next_line(line);
