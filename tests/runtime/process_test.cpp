@@ -1,16 +1,19 @@
 #include "runtime/process.h"
 
+#include <future>
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <set>
 #include <stop_token>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "runtime/subscription.h"
 
 using runtime::ChildProcess;
 using runtime::ProcessOptions;
@@ -156,6 +159,42 @@ TEST(ChildProcess, PassesArgumentsAndWorkingDirectory)
     EXPECT_EQ(lines,
         (std::vector<std::string> {
             std::filesystem::canonical(folder).string(), "two words", "", "*" }));
+}
+
+TEST(ChildProcess, RelativeProgramIsFoundFromHereNotFromTheWorkingDirectory)
+{
+    auto here = std::filesystem::current_path();
+    std::filesystem::current_path(TNK_TEST_DIR);
+    auto child
+        = ChildProcess::start({ "fixtures/where.sh", {}, std::filesystem::temp_directory_path() });
+    std::filesystem::current_path(here);
+    ASSERT_TRUE(child) << child.error().text();
+    EXPECT_EQ(child->read_line(2s).line,
+        std::filesystem::canonical(std::filesystem::temp_directory_path()).string());
+}
+
+TEST(ChildProcess, DroppedStreamEndsItsReadAndReapsItsChild)
+{
+    runtime::Executor executor(1);
+    runtime::SubscriptionTracker<int> tracker(executor, [](int) {});
+    std::promise<int> started;
+    std::promise<Status> body_ended; // set once the child is destroyed
+    tracker.sync(
+        runtime::Subscription<int>::stream(1, 1, [&](runtime::Sender<int>, std::stop_token stop) {
+            Status status;
+            {
+                ChildProcess child = start("silent.sh");
+                started.set_value(child.pid());
+                status = child.read_line(60s, stop).status; // an engine's long wait
+            }
+            body_ended.set_value(status);
+        }));
+    int pid = started.get_future().get();
+    tracker.sync(runtime::Subscription<int>::none());
+    auto ended = body_ended.get_future();
+    ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(ended.get(), Status::Stopped);
+    EXPECT_TRUE(reaped(pid));
 }
 
 TEST(ChildProcess, MissingProgramIsAnError)

@@ -94,9 +94,15 @@ namespace {
 
 Result<ChildProcess> ChildProcess::start(const ProcessOptions& options)
 {
-    std::string where = options.program.string();
-    if (where.empty())
+    if (options.program.empty())
         return fail("no program given");
+    // A relative path names a file from here, not from the child's working directory; a bare
+    // name is looked up on PATH.
+    std::string program = options.program.string();
+    bool search_path = program.find('/') == std::string::npos;
+    if (!search_path && options.program.is_relative())
+        program = std::filesystem::absolute(options.program).string();
+    const std::string& where = program;
     SpawnSetup setup;
     if (::pipe2(setup.input, O_CLOEXEC) != 0 || ::pipe2(setup.output, O_CLOEXEC) != 0)
         return fail(std::strerror(errno), where);
@@ -128,7 +134,6 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options)
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::string program = options.program.string();
     std::vector<char*> argv;
     argv.push_back(program.data());
     std::vector<std::string> arguments = options.arguments;
@@ -137,7 +142,6 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options)
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    bool search_path = program.find('/') == std::string::npos;
     error = search_path ? posix_spawnp(
                 &pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ)
                         : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
