@@ -149,6 +149,8 @@ TEST(San, RefusesAmbiguousIllegalAndMalformedTexts)
         { "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "Kg1",
             "not a legal move" }, // castling is never a king step
         { "4k3/8/8/8/3p4/4P3/8/4K3 w - - 0 1", "d4", "not a legal move" }, // a push, not exd4
+        { "4k3/8/8/8/8/8/8/K7 w - - 0 1", "b1",
+            "not a legal move" }, // no square behind the first rank
     };
     for (const BadCase& test : cases) {
         SCOPED_TRACE(std::string(test.fen) + " " + std::string(test.san));

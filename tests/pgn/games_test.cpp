@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 #include <string_view>
 #include <gtest/gtest.h>
@@ -93,6 +94,26 @@ TEST(Games, KeepsTheResultTagWhenTheMovetextHasNone)
     EXPECT_EQ(games[0].moves.size(), 2u);
     EXPECT_EQ(games[1].result, "*");
     EXPECT_EQ(games[1].tag("Event"), "Next");
+}
+
+TEST(Games, MangledTextNeverCrashesTheReader)
+{
+    const std::string corpus = read_fixture("corpus.pgn");
+    std::mt19937 random(11);
+    std::size_t games = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string text = corpus;
+        for (int edit = 0; edit < 20; ++edit) {
+            std::size_t at = random() % text.size();
+            if (random() % 2)
+                text[at] = static_cast<char>(random() % 256);
+            else
+                text.erase(at, 1 + random() % 8);
+        }
+        games
+            += pgn::read_games(text).size(); // the sanitizer build turns any overrun into a failure
+    }
+    EXPECT_GT(games, 0u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "chess/movegen.h"
 
+#include <cassert>
+
 namespace chess {
 namespace {
 
@@ -193,6 +195,7 @@ namespace {
 
 MoveList legal_moves(const Position& position)
 {
+    assert(count(position.pieces(position.side_to_move(), PieceType::King)) == 1);
     MoveList moves;
     if (position.side_to_move() == Color::White)
         generate<Color::White>(position, moves);

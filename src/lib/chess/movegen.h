@@ -8,7 +8,8 @@
 
 namespace chess {
 
-// Never allocates: the list has room for the most moves any position allows.
+// Never allocates: the list has room for the most moves any position allows. The position must
+// be one that check_position accepts (parse_fen and make_move give only such positions).
 MoveList legal_moves(const Position&);
 
 // The number of move sequences of the given length (leaf nodes), for checking the generator.

@@ -220,6 +220,8 @@ namespace {
         if (target || pattern.capture)
             return found;
         Square one_back = to - up;
+        if (one_back < 0 || one_back > 63)
+            return found; // a pawn never moves to its own first rank
         if ((pawns & from_mask & bit(one_back)))
             add(one_back, kind);
         else if (!position.piece_at(one_back) && rank_of(to) == (us == Color::White ? 3 : 4)
