@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the chess and PGN benchmarks beside the programs they are measured against:
 # perft 6 of the initial position against stockfish's "go perft 6", and reading and replaying
-# 10,000 generated games against pgn-extract on the same file.
+# 10,000 generated games against pgn-extract on the same file; between them, the published
+# perft positions at their deepest published depth.
 # Usage: bench/run_chess.sh [build-dir]   (a build configured with -DTNK_BENCH=ON -DCMAKE_BUILD_TYPE=Release)
 set -eu
 build=${1:-build-bench}
@@ -15,8 +16,9 @@ now() { date +%s.%N; }
 elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
 
 echo "== perft 6 of the initial position"
+perft="$build/bench/chess_perft"; [ -x "$perft" ] || perft="$build/chess_perft"
 echo "-- tarnwick"
-"$build/bench/chess_perft" 6 2>/dev/null || "$build/chess_perft" 6
+"$perft" 6
 echo "-- stockfish"
 start=$(now)
 printf 'quit\n' | "$stockfish" >/dev/null
@@ -25,6 +27,9 @@ start=$(now)
 printf 'position startpos\ngo perft 6\nquit\n' | "$stockfish" | grep 'Nodes searched'
 total=$(elapsed "$start" "$(now)")
 echo "$total $startup" | awk '{ printf "stockfish: %.3f s, %.3f s without its start-up, %.1f M nodes/s\n", $1, $1 - $2, 119.060324 / ($1 - $2) }'
+
+echo "== the published perft positions at their deepest published depth"
+"$perft" published
 
 echo "== reading and replaying 10,000 games"
 generate="$build/bench/pgn_generate"; [ -x "$generate" ] || generate="$build/pgn_generate"
