@@ -1,0 +1,540 @@
+#include "app/settings.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+#include "base/files.h"
+#include "platform/app_data.h"
+#include "platform/token_seal.h"
+
+namespace app {
+namespace {
+    using json = nlohmann::json;
+
+    // Builds the document from parser events, refusing a key that its object already holds
+    // (the library's own parser would let the last one win) and absurdly deep nesting.
+    class StrictBuilder : public nlohmann::json_sax<json> {
+    public:
+        json root;
+        std::string error;
+
+        bool null() override { return add(json(nullptr)); }
+        bool boolean(bool value) override { return add(json(value)); }
+        bool number_integer(number_integer_t value) override { return add(json(value)); }
+        bool number_unsigned(number_unsigned_t value) override { return add(json(value)); }
+        bool number_float(number_float_t value, const string_t&) override
+        {
+            return add(json(value));
+        }
+        bool string(string_t& value) override { return add(json(std::move(value))); }
+        bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
+        bool start_object(std::size_t) override { return open(json::object()); }
+        bool key(string_t& name) override
+        {
+            if (m_stack.back()->contains(name))
+                return refuse("the key \"" + name + "\" is given twice");
+            m_key = std::move(name);
+            return true;
+        }
+        bool end_object() override { return close(); }
+        bool start_array(std::size_t) override { return open(json::array()); }
+        bool end_array() override { return close(); }
+        bool parse_error(
+            std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
+        {
+            if (error.empty())
+                error = ex.what();
+            return false;
+        }
+
+    private:
+        static constexpr std::size_t max_depth = 64;
+        std::vector<json*> m_stack;
+        std::string m_key;
+
+        bool refuse(std::string message)
+        {
+            error = std::move(message);
+            return false;
+        }
+        json* place(json value)
+        {
+            if (m_stack.empty()) {
+                root = std::move(value);
+                return &root;
+            }
+            json& parent = *m_stack.back();
+            if (parent.is_array()) {
+                parent.push_back(std::move(value));
+                return &parent.back();
+            }
+            auto& slot = parent[m_key];
+            slot = std::move(value);
+            return &slot;
+        }
+        bool add(json value)
+        {
+            place(std::move(value));
+            return true;
+        }
+        bool open(json container)
+        {
+            if (m_stack.size() >= max_depth)
+                return refuse("the document is nested too deeply");
+            m_stack.push_back(place(std::move(container)));
+            return true;
+        }
+        bool close()
+        {
+            m_stack.pop_back();
+            return true;
+        }
+    };
+
+    // Field readers: each fails with the key's name when the value has the wrong type or range.
+    Error wrong(std::string_view key, std::string_view what)
+    {
+        return Error { std::string(what), std::string(key) };
+    }
+
+    Result<std::string> read_text(const json& value, std::string_view key)
+    {
+        if (!value.is_string())
+            return tl::unexpected(wrong(key, "expected a string"));
+        return value.get<std::string>();
+    }
+
+    Result<std::optional<std::string>> read_optional_text(const json& value, std::string_view key)
+    {
+        if (value.is_null())
+            return std::optional<std::string>();
+        auto text = read_text(value, key);
+        if (!text)
+            return tl::unexpected(text.error());
+        return std::optional<std::string>(std::move(*text));
+    }
+
+    Result<bool> read_bool(const json& value, std::string_view key)
+    {
+        if (!value.is_boolean())
+            return tl::unexpected(wrong(key, "expected true or false"));
+        return value.get<bool>();
+    }
+
+    // Any JSON number, rounded to 32 bits; one that does not fit a 32-bit float is refused.
+    Result<float> read_float(const json& value, std::string_view key)
+    {
+        if (!value.is_number())
+            return tl::unexpected(wrong(key, "expected a number"));
+        auto number = static_cast<float>(value.get<double>());
+        if (!std::isfinite(number))
+            return tl::unexpected(wrong(key, "the number is out of range"));
+        return number;
+    }
+
+    // Only a whole number written without fraction or exponent, within the type's range.
+    template <typename Int> Result<Int> read_integer(const json& value, std::string_view key)
+    {
+        if (value.is_number_unsigned()) {
+            auto number = value.get<std::uint64_t>();
+            if (number <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))
+                return static_cast<Int>(number);
+        } else if (value.is_number_integer()) {
+            auto number = value.get<std::int64_t>();
+            if (std::numeric_limits<Int>::is_signed && number >= std::numeric_limits<Int>::min())
+                return static_cast<Int>(number);
+        } else {
+            return tl::unexpected(wrong(key, "expected a whole number"));
+        }
+        return tl::unexpected(wrong(key, "the number is out of range"));
+    }
+
+    template <typename E> Result<E> read_enum(const json& value, std::string_view key)
+    {
+        if (!value.is_string())
+            return tl::unexpected(wrong(key, "expected a name"));
+        auto member = enum_from_name<E>(value.get_ref<const std::string&>());
+        if (!member)
+            return tl::unexpected(wrong(key, "unknown name \"" + value.get<std::string>() + "\""));
+        return *member;
+    }
+
+    Result<Variation> read_variation(const json& value, std::string_view key)
+    {
+        if (!value.is_object())
+            return tl::unexpected(wrong(key, "expected an object"));
+        auto name = value.find("name");
+        auto family = value.find("family");
+        if (name == value.end() || family == value.end())
+            return tl::unexpected(wrong(key, "needs both \"name\" and \"family\""));
+        auto name_text = read_text(*name, "last_variation.name");
+        if (!name_text)
+            return tl::unexpected(name_text.error());
+        auto family_value = read_enum<Openings>(*family, "last_variation.family");
+        if (!family_value)
+            return tl::unexpected(family_value.error());
+        return Variation { std::move(*name_text), *family_value };
+    }
+
+    // A stored token that unseals is the sealed form of the token; anything else is a plain
+    // token written by hand or by an older version, taken as it is.
+    std::atomic<platform::TokenSeal*> chosen_seal = nullptr;
+
+    std::string read_token(const std::string& stored)
+    {
+        if (stored.empty())
+            return stored;
+        if (auto* seal = chosen_seal.load())
+            return seal->unseal(stored);
+        return platform::unseal_token(stored);
+    }
+
+    std::string sealed_token(const std::string& token)
+    {
+        if (token.empty())
+            return token;
+        if (auto* seal = chosen_seal.load())
+            return seal->seal(token);
+        return platform::seal_token(token);
+    }
+
+    // Valid UTF-8 passes unchanged; each byte that does not belong to a well-formed sequence
+    // becomes U+FFFD, so that what is written always reads back.
+    std::string to_valid_utf8(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        std::size_t i = 0;
+        while (i < text.size()) {
+            auto lead = static_cast<unsigned char>(text[i]);
+            std::size_t length = lead < 0x80 ? 1
+                : (lead >> 5) == 0x6         ? 2
+                : (lead >> 4) == 0xE         ? 3
+                : (lead >> 3) == 0x1E        ? 4
+                                             : 0;
+            bool valid = length > 0 && i + length <= text.size();
+            std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+            for (std::size_t k = 1; valid && k < length; ++k) {
+                auto next = static_cast<unsigned char>(text[i + k]);
+                valid = (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+            if (valid) {
+                static constexpr std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+                valid = code >= smallest[length] && code <= 0x10FFFF
+                    && !(code >= 0xD800 && code <= 0xDFFF);
+            }
+            if (valid) {
+                out.append(text.substr(i, length));
+                i += length;
+            } else {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            }
+        }
+        return out;
+    }
+
+    void write_string(std::string& out, std::string_view raw)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += '"';
+        for (char c : to_valid_utf8(raw)) {
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += hex[(c >> 4) & 0xF];
+                    out += hex[c & 0xF];
+                } else {
+                    out += c;
+                }
+            }
+        }
+        out += '"';
+    }
+
+    void write_optional_string(std::string& out, const std::optional<std::string>& value)
+    {
+        if (value)
+            write_string(out, *value);
+        else
+            out += "null";
+    }
+
+    // The shortest text that reads back as the same 32-bit value, with ".0" after a whole
+    // number.
+    void write_float(std::string& out, float value)
+    {
+        if (!std::isfinite(value)) {
+            out += "null";
+            return;
+        }
+        char buffer[64];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        out += text;
+        if (text.find_first_of(".e") == std::string_view::npos)
+            out += ".0";
+    }
+
+    bool is_creation_failure(const Error& error)
+    {
+        return error.message.rfind("cannot create", 0) == 0;
+    }
+
+    // Writes the record; false when the file could not be created or replaced, with `error`
+    // set when the failure came while writing.
+    Result<void> write_settings_file(
+        const std::filesystem::path& path, const PellmoraConfig& settings)
+    {
+        // A file the user made read-only stays as it is: renaming over it would replace it,
+        // whatever rights the program runs with.
+        struct stat info { };
+        if (::stat(path.c_str(), &info) == 0
+            && ((info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0))
+            return fail("cannot create the file: it is read-only", path.string());
+        return base::write_file_atomically(
+            path, settings_to_json(settings), base::FileMode::OwnerOnly);
+    }
+}
+
+PellmoraConfig default_settings()
+{
+    PellmoraConfig settings;
+    settings.puzzle_db_location
+        = to_valid_utf8(platform::app_data_path("lichess_db_puzzle.csv").string());
+    return settings;
+}
+
+Result<PellmoraConfig> settings_from_json(std::string_view text)
+{
+    StrictBuilder builder;
+    bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
+    if (!parsed)
+        return fail(builder.error.empty() ? "not a JSON document" : builder.error);
+    const json& root = builder.root;
+    if (!root.is_object())
+        return fail("the settings are not a JSON object");
+
+    PellmoraConfig settings; // every required key overwrites its field
+    std::optional<Error> error;
+    // Reads one key into its field; a missing required key is an error, a missing optional
+    // key keeps the field's absent value.
+    auto field = [&](const char* key, bool required, auto& target, auto reader) {
+        if (error)
+            return;
+        auto found = root.find(key);
+        if (found == root.end()) {
+            if (required)
+                error = wrong(key, "the key is missing");
+            return;
+        }
+        auto value = reader(*found, key);
+        if (!value)
+            error = value.error();
+        else
+            target = std::move(*value);
+    };
+    constexpr bool required = true, optional = false;
+    settings.engine_path.reset();
+    settings.pgn_database_path.reset();
+    settings.last_opening_side.reset();
+    settings.trainer_book_path.reset();
+    field("engine_path", optional, settings.engine_path, read_optional_text);
+    field("pgn_database_path", optional, settings.pgn_database_path, read_optional_text);
+    field("engine_limit", required, settings.engine_limit, read_text);
+    field("window_width", required, settings.window_width, read_float);
+    field("window_height", required, settings.window_height, read_float);
+    field("maximized", required, settings.maximized, read_bool);
+    field("puzzle_db_location", required, settings.puzzle_db_location, read_text);
+    field("piece_theme", required, settings.piece_theme, read_enum<PieceTheme>);
+    field("search_results_limit", required, settings.search_results_limit,
+        read_integer<std::uint64_t>);
+    field("play_sound", required, settings.play_sound, read_bool);
+    field("auto_load_next", required, settings.auto_load_next, read_bool);
+    field("flip_board", required, settings.flip_board, read_bool);
+    field("show_coordinates", required, settings.show_coordinates, read_bool);
+    field("board_theme", required, settings.board_theme, read_enum<BoardTheme>);
+    field("lang", required, settings.lang, read_enum<Language>);
+    field("export_pgs", required, settings.export_pgs, read_integer<std::int32_t>);
+    field("last_min_rating", required, settings.last_min_rating, read_integer<std::int32_t>);
+    field("last_max_rating", required, settings.last_max_rating, read_integer<std::int32_t>);
+    field(
+        "last_min_popularity", required, settings.last_min_popularity, read_integer<std::int32_t>);
+    field("last_theme", required, settings.last_theme, read_enum<PuzzleTheme>);
+    field("last_opening", required, settings.last_opening, read_enum<Openings>);
+    field("last_variation", required, settings.last_variation, read_variation);
+    field("last_opening_side", optional, settings.last_opening_side,
+        [](const json& value, std::string_view key) -> Result<std::optional<OpeningSide>> {
+            if (value.is_null())
+                return std::optional<OpeningSide>();
+            auto side = read_enum<OpeningSide>(value, key);
+            if (!side)
+                return tl::unexpected(side.error());
+            return std::optional<OpeningSide>(*side);
+        });
+    field("trainer_book_path", optional, settings.trainer_book_path, read_optional_text);
+    settings.lichess_api_token.clear();
+    field("lichess_api_token", optional, settings.lichess_api_token, read_text);
+    if (error)
+        return tl::unexpected(*error);
+    settings.lichess_api_token = read_token(settings.lichess_api_token);
+    return settings;
+}
+
+std::string settings_to_json(const PellmoraConfig& settings)
+{
+    std::string out = "{\n";
+    auto key = [&](const char* name) {
+        if (out.size() > 2)
+            out += ",\n";
+        out += "  \"";
+        out += name;
+        out += "\": ";
+    };
+    auto boolean = [&](bool value) { out += value ? "true" : "false"; };
+    auto number = [&](auto value) { out += std::to_string(value); };
+
+    key("engine_path"), write_optional_string(out, settings.engine_path);
+    key("pgn_database_path"), write_optional_string(out, settings.pgn_database_path);
+    key("engine_limit"), write_string(out, settings.engine_limit);
+    key("window_width"), write_float(out, settings.window_width);
+    key("window_height"), write_float(out, settings.window_height);
+    key("maximized"), boolean(settings.maximized);
+    key("puzzle_db_location"), write_string(out, settings.puzzle_db_location);
+    key("piece_theme"), write_string(out, enum_name(settings.piece_theme));
+    key("search_results_limit"), number(settings.search_results_limit);
+    key("play_sound"), boolean(settings.play_sound);
+    key("auto_load_next"), boolean(settings.auto_load_next);
+    key("flip_board"), boolean(settings.flip_board);
+    key("show_coordinates"), boolean(settings.show_coordinates);
+    key("board_theme"), write_string(out, enum_name(settings.board_theme));
+    key("lang"), write_string(out, enum_name(settings.lang));
+    key("export_pgs"), number(settings.export_pgs);
+    key("last_min_rating"), number(settings.last_min_rating);
+    key("last_max_rating"), number(settings.last_max_rating);
+    key("last_min_popularity"), number(settings.last_min_popularity);
+    key("last_theme"), write_string(out, enum_name(settings.last_theme));
+    key("last_opening"), write_string(out, enum_name(settings.last_opening));
+    key("last_variation");
+    out += "{\n    \"name\": ";
+    write_string(out, settings.last_variation.name);
+    out += ",\n    \"family\": ";
+    write_string(out, enum_name(settings.last_variation.family));
+    out += "\n  }";
+    key("last_opening_side");
+    if (settings.last_opening_side)
+        write_string(out, enum_name(*settings.last_opening_side));
+    else
+        out += "null";
+    key("trainer_book_path"), write_optional_string(out, settings.trainer_book_path);
+    key("lichess_api_token");
+    write_string(out, sealed_token(settings.lichess_api_token));
+    out += "\n}";
+    return out;
+}
+
+SettingsFile read_settings_file(const std::filesystem::path& path)
+{
+    auto text = base::read_whole_file(path);
+    if (!text)
+        return { SettingsFile::State::Missing, default_settings(), {} };
+    auto settings = settings_from_json(*text);
+    if (!settings)
+        return { SettingsFile::State::Broken, default_settings(), settings.error().text() };
+    return { SettingsFile::State::Read, std::move(*settings), {} };
+}
+
+std::filesystem::path settings_path()
+{
+    return platform::app_data_path("settings.json");
+}
+
+PellmoraConfig load_settings()
+{
+    return load_settings(settings_path());
+}
+
+PellmoraConfig load_settings(const std::filesystem::path& path)
+{
+    auto file = read_settings_file(path);
+    if (file.state == SettingsFile::State::Missing)
+        save_settings(path, file.settings);
+    return std::move(file.settings);
+}
+
+void save_settings(const PellmoraConfig& settings)
+{
+    save_settings(settings_path(), settings);
+}
+
+void save_settings(const std::filesystem::path& path, const PellmoraConfig& settings)
+{
+    auto written = write_settings_file(path, settings);
+    if (!written && !is_creation_failure(written.error()))
+        std::fprintf(stderr, "Error saving config: %s\n", written.error().text().c_str());
+}
+
+bool modify_settings(
+    const std::filesystem::path& path, const std::function<void(PellmoraConfig&)>& change)
+{
+    auto file = read_settings_file(path);
+    if (file.state == SettingsFile::State::Broken)
+        return false;
+    change(file.settings);
+    return write_settings_file(path, file.settings).has_value();
+}
+
+void save_window_state(float width, float height, bool maximized)
+{
+    save_window_state(settings_path(), width, height, maximized);
+}
+
+void save_window_state(const std::filesystem::path& path, float width, float height, bool maximized)
+{
+    modify_settings(path, [&](PellmoraConfig& settings) {
+        settings.window_width = width;
+        settings.window_height = height;
+        settings.maximized = maximized;
+    });
+}
+
+void set_token_seal(platform::TokenSeal* seal)
+{
+    chosen_seal = seal;
+}
+
+const PellmoraConfig& startup_settings()
+{
+    static const PellmoraConfig settings = load_settings();
+    return settings;
+}
+
+}
