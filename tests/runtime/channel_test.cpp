@@ -38,7 +38,10 @@ TEST(Channel, StopWakesAWaitingSender)
     stop.request_stop();
     EXPECT_FALSE(blocked.get());
     EXPECT_TRUE(sender.is_closed());
-    EXPECT_FALSE(sender.try_send(3));
+    EXPECT_EQ(receiver.try_receive(), 1); // room again, but the stop holds
+    EXPECT_FALSE(sender.send(3));
+    EXPECT_FALSE(sender.try_send(4));
+    EXPECT_EQ(receiver.try_receive(), std::nullopt);
 }
 
 TEST(Channel, DroppedReceiverFailsWaitingAndLaterSends)

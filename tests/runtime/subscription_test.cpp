@@ -234,6 +234,26 @@ TEST(Subscription, DroppingAStreamEndsABodyThatWaitsOnAFullChannel)
     EXPECT_TRUE(left->second.stale());
 }
 
+TEST(Subscription, NothingIsDeliveredAfterTheStop)
+{
+    runtime::Executor executor(1);
+    Loop<int> loop;
+    SubscriptionTracker<int> tracker(
+        executor, [&](int message, Receipt receipt) { loop.deliver(message, std::move(receipt)); });
+    std::promise<void> started;
+    std::promise<std::pair<bool, bool>> after_stop;
+    tracker.sync(Subscription<int>::stream(1, 10, [&](Sender<int> out, std::stop_token stop) {
+        started.set_value();
+        runtime::Clock::system().sleep_for(std::chrono::hours(1), stop);
+        bool sent = out.send(1), tried = out.try_send(2); // plenty of room
+        after_stop.set_value({ sent, tried });
+    }));
+    started.get_future().wait();
+    tracker.sync(Subscription<int>::none());
+    EXPECT_EQ(after_stop.get_future().get(), std::make_pair(false, false));
+    EXPECT_EQ(loop.size(), 0u);
+}
+
 TEST(Subscription, TrackerDestructorStopsAndWaitsForBodies)
 {
     std::atomic<bool> ended = false;

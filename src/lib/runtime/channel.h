@@ -60,9 +60,11 @@ namespace detail {
         {
             std::unique_lock lock(m_state->mutex);
             auto& state = *m_state;
-            bool woken = state.changed.wait(lock, state.stop,
+            state.changed.wait(lock, state.stop,
                 [&] { return state.receiver_gone || state.queue.size() < state.capacity; });
-            if (!woken || state.receiver_gone)
+            // Once stopped nothing more goes in, even where there would be room.
+            if (state.receiver_gone || state.stop.stop_requested()
+                || state.queue.size() >= state.capacity)
                 return false;
             state.queue.push_back(std::move(value));
             lock.unlock();

@@ -266,12 +266,11 @@ namespace detail {
             {
                 std::unique_lock lock(state.mutex);
                 auto room = [&] { return state.undelivered < state.capacity; };
-                if (wait == Wait::Yes) {
-                    if (!state.changed.wait(lock, state.stop.get_token(), room))
-                        return false;
-                } else if (state.stop.stop_requested() || !room()) {
+                if (wait == Wait::Yes)
+                    state.changed.wait(lock, state.stop.get_token(), room);
+                // Once stopped nothing more goes out, even where there would be room.
+                if (state.stop.stop_requested() || !room())
                     return false;
-                }
                 ++state.undelivered;
             }
             std::weak_ptr<StreamState<M>> weak = m_state;
