@@ -32,7 +32,9 @@ void Executor::post(std::function<void()> job)
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
         // A long stream body holds its worker for good; a new worker keeps short jobs moving.
-        if (m_jobs.size() > m_idle && m_threads.size() < max_threads)
+        // While stopping, the workers left drain the queue and the list of threads stays as
+        // the destructor is joining it.
+        if (!m_stopping && m_jobs.size() > m_idle && m_threads.size() < max_threads)
             m_threads.emplace_back([this] { work(); });
     }
     m_wake.notify_one();
