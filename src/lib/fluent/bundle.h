@@ -22,6 +22,8 @@ struct Options {
     bool use_isolating = true;
 };
 
+// Once its resources are added a bundle is read-only, and its const members may be called from
+// any thread.
 class Bundle {
 public:
     explicit Bundle(std::string locale, Options options = {});
@@ -42,6 +44,8 @@ public:
         std::vector<std::string> errors; // faults met on the way; the text is still usable
     };
 
+    // What cannot be resolved shows as "{id}", "{-term}" or "{$variable}" and adds an error;
+    // cyclic references end the same way. Numbers print with '.' and no grouping.
     Formatted format_pattern(const Pattern&, const Arguments& arguments = {}) const;
     // None when there is no such message or it has no value.
     std::optional<Formatted> format_message(
