@@ -58,6 +58,7 @@ TEST(Visitor, WalksTheConstructsOfTheMovetext)
         { "%escape line\n1. 0-0 O-O-O exd6 e.p. e8=Q+ 0-1",
             "<game@2> 0-0 O-O-O exd6 e8=Q+ =0-1</game>" },
         { "1. e4 *\n\n1. d4 1-0\n", "<game@1> e4 =*</game><game@3> d4 =1-0</game>" },
+        { "{file notes}\n[Event \"e\"]\n1. c4 *", "<game@1> {file notes}[Event=e] c4 =*</game>" },
         // Faults are reported in their game and the walk goes on.
         { "1. e4 ) e5 (1... c5 * 2. Nf3",
             "<game@1> e4 !line 1: a ')' closes no variation! e5 (1 c5' Nf3' !line 1: 1 "

@@ -20,6 +20,7 @@ namespace {
             m_game.start = chess::start_position();
             m_position = m_game.start;
             m_moves_seen = false;
+            m_main_line_words = 0;
         }
 
         void tag(std::string_view name, std::string_view value) override
@@ -42,7 +43,10 @@ namespace {
         void move(std::string_view san, int depth) override
         {
             m_moves_seen = true;
-            if (depth > 0 || m_game.replay_error)
+            if (depth > 0)
+                return;
+            ++m_main_line_words;
+            if (m_game.replay_error)
                 return;
             auto move = chess::parse_san(m_position, san);
             if (!move) {
@@ -81,6 +85,7 @@ namespace {
         Game m_game;
         chess::Position m_position;
         bool m_moves_seen = false;
+        int m_main_line_words = 0;
     };
 
 } // namespace

@@ -112,7 +112,9 @@ namespace {
                     continue;
                 }
                 begin_game();
-                m_in_movetext = true;
+                // A comment before the tags belongs to the game they open.
+                if (c != '{' && c != ';')
+                    m_in_movetext = true;
                 read_movetext_token(c);
             }
             if (m_in_game)
