@@ -1,0 +1,171 @@
+// The untyped element tree that layout, drawing and hit-testing work on. Interactive nodes
+// refer to their message makers by index; the typed Element<Message> layer owns the makers.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "toolkit/canvas.h"
+#include "toolkit/geometry.h"
+#include "toolkit/resources.h"
+#include "toolkit/style.h"
+
+namespace toolkit {
+
+enum class Kind : std::uint8_t {
+    Column,
+    Row,
+    Container,
+    Space,
+    Text,
+    Button,
+    Toggler,
+    Checkbox,
+    Radio,
+    PickList,
+    Slider,
+    TextInput,
+    TextEditor,
+    Scrollable,
+    Stack,
+    MouseArea,
+    Canvas,
+    Image,
+    Draggable,
+    Responsive,
+    Tooltip,
+};
+
+enum class TooltipPosition : std::uint8_t { Top, Bottom, Left, Right, FollowCursor };
+
+// An element with an explicit ID whose rectangle held the drop point.
+struct DropZone {
+    std::string id;
+    Rect rect;
+    bool operator==(const DropZone&) const = default;
+};
+
+// Where a dragged element was let go, and the zones under the pointer, outermost first.
+struct Drop {
+    Point point;
+    Rect rect; // the dragged element's rectangle at the release, centred on the pointer
+    std::vector<DropZone> zones;
+    bool operator==(const Drop&) const = default;
+    // The innermost zone whose ID satisfies `accept`, if any.
+    const DropZone* innermost(const std::function<bool(const std::string&)>& accept) const;
+};
+
+// What a node reports to its message maker.
+struct Interaction {
+    enum class Kind : std::uint8_t { Signal, Flag, Text, Index, Value, Drop, Nested } kind = Kind::Signal;
+    bool flag = false;
+    double value = 0;
+    std::size_t index = 0;
+    std::string text;
+    Drop drop;
+    // Nested: an interaction of a node built inside a responsive element, for its maker `handler`.
+    int handler = -1;
+    std::shared_ptr<const Interaction> inner;
+};
+
+// Indices into the typed layer's table of message makers; -1 is none.
+struct Handlers {
+    int press = -1; // left press (mouse area, draggable) or click (button, radio, pick-list option)
+    int release = -1;
+    int right_press = -1;
+    int right_release = -1;
+    int enter = -1;
+    int exit = -1;
+    int change = -1; // toggled, typed text, chosen option, slider value, built responsive content
+    int submit = -1;
+    int drop = -1;
+    int release_slider = -1;
+
+    template <typename F> void for_each(F&& f)
+    {
+        for (int* slot : { &press, &release, &right_press, &right_release, &enter, &exit, &change,
+                 &submit, &drop, &release_slider })
+            f(*slot);
+    }
+    bool any() const
+    {
+        return press >= 0 || release >= 0 || right_press >= 0 || right_release >= 0 || enter >= 0
+            || exit >= 0 || change >= 0 || submit >= 0 || drop >= 0;
+    }
+};
+
+struct TextLine {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    float width = 0;
+};
+
+struct Node {
+    Kind kind = Kind::Space;
+
+    // Layout options.
+    Length width = shrink;
+    Length height = shrink;
+    bool width_set = false; // otherwise the length follows the content (a Fill child makes it Fill)
+    bool height_set = false;
+    float max_width = unbounded;
+    float max_height = unbounded;
+    Padding padding;
+    float spacing = 0;
+    Alignment align_x = Alignment::Start;
+    Alignment align_y = Alignment::Start;
+    std::string id; // explicit ID: a drop zone, a stable ImGui ID, a handle for tests
+
+    // Content: the text of a text, the label of a radio, checkbox or toggler, the value of a
+    // text input, the image path of an image.
+    std::string text;
+    std::string placeholder;
+    float text_size = 16;
+    float line_height = 1.3f; // times the text size
+    FontFace font;
+    std::optional<Color> color;
+    bool flag = false; // toggled, checked, selected radio; secure text input
+    double value = 0, min = 0, max = 1, step = 1;
+    std::vector<std::string> options;
+    int selected = -1;
+    float widget_size = 16; // the circle of a radio, the box of a checkbox, the height of a toggler
+    TooltipPosition tooltip_position = TooltipPosition::Top;
+    float gap = 0; // tooltip distance
+
+    std::any style; // the kind's style function (ContainerStyleFn for a container, ...)
+    std::any menu_style; // pick lists
+    draw::Program program;
+    std::function<Node(Size)> build; // responsive
+
+    std::vector<Node> children;
+    Handlers on;
+
+    // Filled by layout.
+    Rect rect; // absolute, before any scrolling
+    Rect extent; // the rectangle and every descendant's, for culling and hit-testing
+    const Node* parent = nullptr;
+    ImGuiID uid = 0;
+    std::vector<TextLine> lines;
+    Size content; // a scrollable's content size
+    const Node* responsive_parent = nullptr;
+    // The texts as ImGui draws them (emoji mapped to their atlas glyphs); made once per tree.
+    std::string shown;
+    std::string shown_placeholder;
+    std::vector<std::string> shown_options;
+    bool texts_ready = false;
+    Size built_for { -1, -1 }; // the size a responsive node last built its content for
+
+    bool interactive() const
+    {
+        return on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
+    }
+};
+
+// Adds `offset` to every handler index of the subtree (not below responsive nodes, whose
+// content numbers its makers on its own).
+void shift_handlers(Node&, int offset);
+
+}
