@@ -35,12 +35,12 @@ function(tnk_test name)
         TNK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(labels ${ARG_LABEL})
+    # One label per test: the discovery script cannot carry a list. The sanitizer run selects
+    # the libraries' labels with a pattern (scripts/test.sh).
     if(ARG_LABEL IN_LIST TNK_LIB_LABELS)
-        list(APPEND labels lib)
         add_dependencies(lib_tests ${name})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+        PROPERTIES LABELS ${ARG_LABEL}
+        ENVIRONMENT SDL_AUDIODRIVER=dummy)
 endfunction()

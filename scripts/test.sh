@@ -26,8 +26,9 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300 "$@"
 
 if [ "$sanitize" -eq 1 ]; then
+    lib_labels='^(base|toolkit|runtime|platform|chess|pgn|fluent|net|pdf)$'
     cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTNK_TESTS=ON -DTNK_SANITIZE=ON >/dev/null
     cmake --build build/sanitize -j "$jobs" --target lib_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -L lib "$@"
+        ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -L "$lib_labels" "$@"
 fi
