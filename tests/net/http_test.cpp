@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -269,6 +271,36 @@ TEST(Http, FetchesOutsideHostsOnlyOverHttps)
     // Without the test-only option even loopback must speak TLS.
     EXPECT_FALSE(net::get(loopback.url("/")));
     loopback.stop();
+    EXPECT_EQ(requests, 0);
+}
+
+TEST(Http, RefusesAServerWhoseCertificateItCannotVerify)
+{
+    // A self-signed certificate for 127.0.0.1, made for this test only.
+    char folder_pattern[] = "/tmp/net-tls-XXXXXX";
+    std::string folder = ::mkdtemp(folder_pattern);
+    std::string cert = folder + "/cert.pem";
+    std::string key = folder + "/key.pem";
+    std::string command
+        = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1"
+          " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout "
+        + key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    LoopbackServer loopback(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
+    std::atomic<int> requests = 0;
+    loopback.server().Get("/", [&](const httplib::Request&, httplib::Response& response) {
+        ++requests;
+        response.set_content("ok", "text/plain");
+    });
+    loopback.start();
+    const std::string url = "https://127.0.0.1:" + std::to_string(loopback.port()) + "/";
+    auto response = net::get(url);
+    loopback.stop();
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(response);
+    EXPECT_NE(response.error().message.find("certificate"), std::string::npos)
+        << response.error().message;
     EXPECT_EQ(requests, 0);
 }
 

@@ -1,13 +1,23 @@
 // A cpp-httplib server on 127.0.0.1 at a free port, listening on a thread of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <httplib.h>
 
 class LoopbackServer {
 public:
-    LoopbackServer() { m_port = m_server.bind_to_any_port("127.0.0.1"); }
+    LoopbackServer()
+        : LoopbackServer(std::make_unique<httplib::Server>())
+    {
+    }
+    explicit LoopbackServer(std::unique_ptr<httplib::Server> server)
+        : m_owned(std::move(server))
+        , m_server(*m_owned)
+    {
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+    }
     ~LoopbackServer() { stop(); }
 
     httplib::Server& server() { return m_server; }
@@ -33,7 +43,8 @@ public:
     }
 
 private:
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_owned;
+    httplib::Server& m_server;
     std::thread m_thread;
     int m_port = -1;
 };
