@@ -224,6 +224,7 @@ TEST(Subscription, DroppingAStreamEndsABodyThatWaitsOnAFullChannel)
     }));
     auto first = loop.take(); // held, so its slot stays taken
     ASSERT_TRUE(first);
+    ASSERT_TRUE(eventually([&] { return loop.size() == 2; })); // the channel is full
     tracker.sync(Subscription<int>::none());
     auto ended = sent_before_stop.get_future();
     ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
