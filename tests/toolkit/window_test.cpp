@@ -1,5 +1,6 @@
 #include "toolkit/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +78,59 @@ TEST(Window, RefusesToOpenOffTheMainThread)
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_NE(result->error().text().find("main thread"), std::string::npos);
+}
+
+void push_key(SDL_Keycode key)
+{
+    SDL_Event event {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = KMOD_LSHIFT;
+    SDL_PushEvent(&event);
+}
+
+TEST(Window, KeysAreCapturedWhileATextInputHasFocus)
+{
+    auto opened = toolkit::Window::open(small_window());
+    ASSERT_TRUE(opened) << opened.error().text();
+    auto& window = **opened;
+    auto frame = [&](bool with_input, bool focus = false) {
+        window.begin_frame();
+        ImGui::SetNextWindowPos({ 0, 0 });
+        ImGui::Begin("keys");
+        static char buffer[32] = "";
+        if (with_input) {
+            if (focus)
+                ImGui::SetKeyboardFocusHere();
+            ImGui::InputText("##name", buffer, sizeof buffer);
+        }
+        ImGui::End();
+        window.end_frame(toolkit::black, false);
+    };
+    auto pressed = [&](SDL_Keycode key) {
+        push_key(key);
+        auto pumped = window.wait(0);
+        EXPECT_EQ(pumped.inputs.size(), 1u);
+        return pumped.inputs.empty() ? toolkit::Input {} : pumped.inputs.front();
+    };
+
+    frame(false);
+    auto free_key = pressed(SDLK_LEFT);
+    EXPECT_FALSE(free_key.captured);
+    auto* key = std::get_if<runtime::event::KeyPressed>(&free_key.event);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->key, runtime::Key::ArrowLeft);
+    EXPECT_EQ(key->text_name, "Left");
+    EXPECT_TRUE(key->modifiers.shift);
+
+    frame(true, true);
+    frame(true);
+    frame(true);
+    EXPECT_TRUE(pressed(SDLK_LEFT).captured);
+
+    frame(false);
+    frame(false);
+    EXPECT_FALSE(pressed(SDLK_RIGHT).captured);
 }
 
 }
