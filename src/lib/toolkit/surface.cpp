@@ -60,7 +60,6 @@ struct Surface::State {
 
     std::unordered_map<ImGuiID, const Node*> by_uid;
     std::unordered_map<ImGuiID, Point> scroll;
-    std::unordered_map<ImGuiID, std::string> last_text;
     std::unordered_map<ImGuiID, double> last_value;
 
     ImGuiID pressed = 0; // the control the left button went down on
@@ -865,21 +864,26 @@ struct Surface::State {
         }
     }
 
-    struct Sync {
-        const std::string* model;
-        bool reload;
-    };
-
-    static int sync_callback(ImGuiInputTextCallbackData* data)
+    // ImGui edits its own copy of the text while a box has the focus. The view's value is what
+    // the box shows, so when an update did not take an edit (or changed the text itself), the
+    // copy is set back to the value before this frame's keys are applied.
+    static void follow_model(ImGuiID id, const std::string& model)
     {
-        auto* sync = static_cast<Sync*>(data->UserData);
-        if (sync->reload
-            && std::string_view(data->Buf, std::size_t(data->BufTextLen)) != *sync->model) {
-            data->DeleteChars(0, data->BufTextLen);
-            data->InsertChars(0, sync->model->data(), sync->model->data() + sync->model->size());
-        }
-        sync->reload = false;
-        return 0;
+        ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+        if (!state)
+            return;
+        const ImWchar* begin = state->TextW.Data;
+        std::string current(
+            std::size_t(ImTextCountUtf8BytesFromStr(begin, begin + state->CurLenW)), '\0');
+        ImTextStrToUtf8(current.data(), int(current.size()) + 1, begin, begin + state->CurLenW);
+        if (current == model)
+            return;
+        state->TextW.resize(int(model.size()) + 1);
+        state->CurLenW = ImTextStrFromUtf8(
+            state->TextW.Data, state->TextW.Size, model.data(), model.data() + model.size());
+        state->CurLenA = int(model.size());
+        state->TextAIsValid = false;
+        state->CursorClamp();
     }
 
     void draw_text_input(const Node& node, Rect r, const Ctx& ctx)
@@ -915,10 +919,10 @@ struct Surface::State {
         if (covered)
             ImGui::BeginDisabled();
 
+        if (active)
+            follow_model(id, node.text);
         std::string buffer = node.text;
-        auto last = last_text.find(node.uid);
-        Sync sync { &node.text, last == last_text.end() || last->second != node.text };
-        ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+        ImGuiInputTextFlags flags = 0;
         if (!editable)
             flags |= ImGuiInputTextFlags_ReadOnly;
         if (node.flag)
@@ -927,15 +931,13 @@ struct Surface::State {
         bool changed;
         if (node.kind == Kind::TextInput) {
             ImGui::SetNextItemWidth(r.w);
-            changed = ImGui::InputText("##input", &buffer, flags, sync_callback, &sync);
+            changed = ImGui::InputText("##input", &buffer, flags);
         } else {
-            changed = ImGui::InputTextMultiline(
-                "##input", &buffer, { r.w, r.h }, flags, sync_callback, &sync);
+            changed = ImGui::InputTextMultiline("##input", &buffer, { r.w, r.h }, flags);
         }
         if (covered)
             ImGui::EndDisabled();
         if (changed && editable && buffer != node.text) {
-            last_text[node.uid] = buffer;
             Interaction i;
             i.kind = Interaction::Kind::Text;
             i.text = buffer;
@@ -1138,6 +1140,12 @@ std::vector<const Node*> Surface::find_text(std::string_view text) const
 const Node* Surface::open_menu() const
 {
     return m->node(m->menu.owner);
+}
+
+Rect Surface::menu_rect() const
+{
+    const Node* owner = open_menu();
+    return owner ? m->menu_rect(*owner) : Rect {};
 }
 
 Rect Surface::menu_option_rect(std::size_t index) const

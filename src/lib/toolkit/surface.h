@@ -49,6 +49,7 @@ public:
 
     // The open pick list's menu, if any: its owner and the rectangle of option `index`.
     const Node* open_menu() const;
+    Rect menu_rect() const;
     Rect menu_option_rect(std::size_t index) const;
     Point scroll_offset(const Node&) const;
 

@@ -211,20 +211,15 @@ public:
         for (std::size_t i = 0; i < menu->options.size(); ++i) {
             if (menu->options[i] != option)
                 continue;
-            Rect r = m_surface.menu_option_rect(i);
-            if (r.h > 0 && !m_surface.visible_rect(*menu).intersects(r)) {
-                // Scroll the menu until the option is in view.
-                for (int guard = 0; guard < 200; ++guard) {
-                    Rect item = m_surface.menu_option_rect(i);
-                    Rect field = m_surface.visible_rect(*menu);
-                    Point inside { item.center().x, field.bottom() + 2 };
-                    float y = item.center().y;
-                    if (y > 0 && y < m_headless.size().height && y > field.bottom() - 1)
-                        break;
-                    m_headless.set_mouse(inside);
-                    m_headless.add_wheel(y < field.bottom() ? 1.f : -1.f);
-                    append(sent, frame());
-                }
+            // Scroll the menu until the option is in view.
+            for (int guard = 0; guard < 500; ++guard) {
+                Rect menu_box = m_surface.menu_rect();
+                Point at = m_surface.menu_option_rect(i).center();
+                if (menu_box.contains(at))
+                    break;
+                m_headless.set_mouse(menu_box.center());
+                m_headless.add_wheel(at.y < menu_box.y ? 1.f : -1.f);
+                append(sent, frame());
             }
             append(sent, click(m_surface.menu_option_rect(i).center()));
             return sent;
