@@ -1,0 +1,172 @@
+// Everything the running program knows. Built once by boot, changed only by update on the main
+// thread, read by view, subscription and theme; tasks get copies of what they need.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+#include "app/language.h"
+#include "app/settings.h"
+#include "app/settings_tab.h"
+#include "app/version.h"
+#include "board/audio_output.h"
+#include "board/engine_output.h"
+#include "board/game.h"
+#include "board/play_mode.h"
+#include "board/setup_editor.h"
+#include "chess/position.h"
+#include "games/pgn_game.h"
+#include "games/player_report.h"
+#include "openings/book_move.h"
+#include "openings/explorer.h"
+#include "openings/master_rows.h"
+#include "openings/opening_entry.h"
+#include "puzzles/puzzle.h"
+#include "puzzles/search_tab_state.h"
+#include "runtime/window.h"
+#include "views/control_center_state.h"
+#include "views/options.h"
+#include "views/piece_images.h"
+
+namespace app {
+
+inline constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+using SquarePair = std::pair<std::uint8_t, std::uint8_t>; // (from, to)
+
+// puzzle_solved values.
+enum PuzzleProgress : std::uint8_t { puzzle_unsolved = 0, puzzle_done = 1, no_puzzle = 2 };
+
+// The main game while a reviewed game is shown instead.
+struct GameBackup {
+    board::Game board;
+    std::vector<chess::Position> history;
+    std::vector<std::string> san_moves;
+    std::vector<std::string> english_san_moves;
+    std::vector<float> eval_history;
+    std::map<std::size_t, std::string> review;
+};
+
+struct AppState {
+    // Window, screens and language
+    std::optional<runtime::WindowId> window_id;
+    bool compact_window = false;
+    bool right_panel_visible = true;
+    views::PanelTab panel_tab = views::PanelTab::Search;
+    bool setup_open = false;
+    bool report_open = false;
+    bool review_details_open = true;
+    board::PlayMode mode = board::PlayMode::Puzzle;
+    Language lang = Language::English;
+    Language puzzle_tab_lang = Language::English;
+    bool db_present = false;
+    bool downloading = false;
+    std::string download_status;
+    std::optional<VersionInfo> update_info;
+
+    // Settings
+    PellmoraConfig settings;
+    SettingsTab settings_tab;
+    puzzles::SearchTabState search_tab;
+
+    // Puzzle mode
+    std::vector<puzzles::Puzzle> puzzles;
+    std::size_t puzzle_index = 0;
+    std::size_t solution_index = 1;
+    std::uint8_t puzzle_side = 0;
+    std::uint8_t puzzle_solved = no_puzzle;
+    chess::Position puzzle_board = chess::start_position();
+    std::string puzzle_fen;
+    std::string puzzle_number_text = "1";
+    std::string status;
+
+    // Board and game of the other modes
+    board::Game board;
+    std::vector<chess::Position> history { chess::start_position() };
+    std::vector<chess::Position> redo_history;
+    std::vector<std::string> san_moves, redo_san_moves;
+    std::vector<std::string> english_san_moves, redo_english_san_moves;
+    std::vector<float> eval_history { 0.0f };
+    std::vector<float> redo_eval_history;
+    float current_eval = 0.0f;
+    std::optional<std::uint8_t> selected_square;
+    std::pair<std::optional<std::uint8_t>, std::optional<std::uint8_t>> last_move;
+    std::optional<std::uint8_t> hint_square;
+    std::uint8_t human_side = 0;
+    views::SideOption side_choice = views::SideOption::BothSides;
+    std::string white_label = "White Player";
+    std::string black_label = "Black Player";
+    std::string result_label = "*";
+    std::string opening_label = "Starting Position";
+    std::optional<GameBackup> main_game_backup;
+    std::map<std::size_t, std::string> review;
+    bool reviewing = false;
+    std::map<std::size_t, std::string> variation_map;
+
+    // Arrows and display switches
+    std::vector<SquarePair> user_arrows;
+    std::optional<SquarePair> pending_arrow;
+    std::optional<SquarePair> hint_arrow;
+    std::optional<SquarePair> engine_arrow;
+    std::array<std::optional<SquarePair>, 3> engine_line_arrows;
+    std::vector<SquarePair> master_arrows;
+    struct ViewFlags {
+        bool eval_bar = true, engine_hints = true, training_arrows = true, course_arrows = true;
+    } view_flags;
+
+    // Engine
+    bool engine_off = true;
+    std::optional<board::EngineSender> engine_sender;
+    std::string engine_path;
+    std::string engine_limit = "depth 40";
+    std::string engine_fen = start_fen;
+    std::string engine_eval_text;
+    std::string engine_best_move;
+    std::vector<std::string> engine_lines;
+
+    // Openings, books and the explorer
+    std::vector<openings::OpeningEntry> openings;
+    std::map<std::string, std::string> opening_names;
+    openings::MasterCache master_cache;
+    bool master_moves_enabled = true;
+    std::vector<openings::MasterMoveRow> master_move_rows;
+    std::vector<openings::MasterGameRow> master_game_rows;
+    std::string master_top_move;
+    std::string master_moves_summary;
+    std::string explorer_opening;
+    std::vector<std::string> book_files;
+    std::string book_filter;
+    std::vector<std::string> filtered_book_files;
+    std::vector<openings::BookMove> trainer_book_moves;
+    std::string trainer_reply;
+    std::optional<std::string> trainer_book_path;
+    std::optional<std::string> selected_book;
+    std::string book_path_text;
+
+    // Game library and game fetchers
+    std::vector<games::PgnGame> library_games, library_filtered;
+    std::string library_pgn_text;
+    std::string library_search;
+    std::string pgn_input;
+    std::string lichess_user, chesscom_user;
+    std::string lichess_status, chesscom_status;
+    std::uint8_t lichess_color = 0, chesscom_color = 0;
+    bool lichess_fetching = false, chesscom_fetching = false;
+
+    // Panels, editors and resources
+    games::PlayerReportState player_report;
+    views::ControlCenterState control_center;
+    board::SetupEditor setup_editor;
+    std::array<std::string, 64> square_ids; // "0" to "63"
+    std::map<std::string, std::uint8_t> drop_zones;
+    std::shared_ptr<board::AudioOutput> audio; // none: no sounds
+    views::PieceImages piece_images;
+};
+
+}
