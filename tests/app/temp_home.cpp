@@ -17,6 +17,8 @@ namespace {
             std::filesystem::create_directories(root / "data");
             ::setenv("HOME", root.c_str(), 1);
             ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+            // The program runs from the folder of its shipped data (translations, pieces).
+            std::filesystem::current_path(std::filesystem::path(TNK_SOURCE_DIR) / "data");
         }
         ~Home()
         {

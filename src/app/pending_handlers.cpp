@@ -1,0 +1,555 @@
+// Handlings that the subsystems which own their work will build; until then each message of
+// these families changes nothing and starts no task.
+#include "app/handlers.h"
+
+#include "app/state.h"
+
+namespace app {
+
+// Board selection, moves and play modes.
+Task on_square_clicked(AppState&, Message::SquareClicked)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_piece_dropped(AppState&, Message::PieceDropped)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_drop_zones_found(AppState&, Message::DropZonesFound)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_mode_selected(AppState&, Message::ModeSelected)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_panel_tab_selected(AppState&, Message::PanelTabSelected)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_takeback_move(AppState&, Message::TakebackMove)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_redo_move(AppState&, Message::RedoMove)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_jump_to_move(AppState&, Message::JumpToMove)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_play_move(AppState&, Message::PlayMove)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_arrow_drag_started(AppState&, Message::ArrowDragStarted)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_arrow_drag_moved(AppState&, Message::ArrowDragMoved)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_arrow_drag_ended(AppState&, Message::ArrowDragEnded)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_clear_arrows(AppState&, Message::ClearArrows)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_new_game(AppState&, Message::NewGame)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_human_side_set(AppState&, Message::HumanSideSet)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_side_selected(AppState&, Message::SideSelected)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_opponent_reply_due(AppState&, Message::OpponentReplyDue)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_eval_bar_toggled(AppState&, Message::EvalBarToggled)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_engine_hints_toggled(AppState&, Message::EngineHintsToggled)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_training_arrows_toggled(AppState&, Message::TrainingArrowsToggled)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_course_arrows_toggled(AppState&, Message::CourseArrowsToggled)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_toggle_right_panel(AppState&, Message::ToggleRightPanel)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+Task on_toggle_review_details(AppState&, Message::ToggleReviewDetails)
+{
+    // FIXME: built with the board and play modes
+    return Task::none();
+}
+
+// Setup editor, opening trainer and PGN input.
+Task on_open_setup_editor(AppState&, Message::OpenSetupEditor)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_setup_editor(AppState&, Message::SetupEditor)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_load_trainer_book(AppState&, Message::LoadTrainerBook)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_trainer_book_file_chosen(AppState&, Message::TrainerBookFileChosen)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_candidate_move_picked(AppState&, Message::CandidateMovePicked)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_trainer_book_selected(AppState&, Message::TrainerBookSelected)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_opening_filter_changed(AppState&, Message::OpeningFilterChanged)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_reset_trainer_board(AppState&, Message::ResetTrainerBoard)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_pgn_input_changed(AppState&, Message::PgnInputChanged)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+Task on_analyze_pgn_input(AppState&, Message::AnalyzePgnInput)
+{
+    // FIXME: built with the setup editor and the opening trainer
+    return Task::none();
+}
+
+// Puzzles, panel pages, settings and downloads.
+Task on_search_tab(AppState&, Message::SearchTab)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_settings_tab(AppState&, Message::SettingsTab)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_puzzle_tab(AppState&, Message::PuzzleTab)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_hint_requested(AppState&, Message::HintRequested)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_next_puzzle(AppState&, Message::NextPuzzle)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_previous_puzzle(AppState&, Message::PreviousPuzzle)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_retry_puzzle(AppState&, Message::RetryPuzzle)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_search_results_loaded(AppState&, Message::SearchResultsLoaded)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_pdf_export_file_chosen(AppState&, Message::PdfExportFileChosen)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_pgn_export_file_chosen(AppState&, Message::PgnExportFileChosen)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_settings_saved(AppState&, Message::SettingsSaved)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_engine_path_chosen(AppState&, Message::EnginePathChosen)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_pgn_database_chosen(AppState&, Message::PgnDatabaseChosen)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_toggle_favorite(AppState&, Message::ToggleFavorite)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_puzzle_number_changed(AppState&, Message::PuzzleNumberChanged)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_go_to_puzzle(AppState&, Message::GoToPuzzle)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_download_database(AppState&, Message::DownloadDatabase)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_download_requested(AppState&, Message::DownloadRequested)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_download_finished(AppState&, Message::DownloadFinished)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_download_progress(AppState&, Message::DownloadProgress)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_download_status_changed(AppState&, Message::DownloadStatusChanged)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_book_download_finished(AppState&, Message::BookDownloadFinished)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+Task on_open_url(AppState&, Message::OpenUrl)
+{
+    // FIXME: built with the side panel pages
+    return Task::none();
+}
+
+// Board screenshot and saved games.
+Task on_screenshot_taken(AppState&, Message::ScreenshotTaken)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+Task on_screenshot_file_chosen(AppState&, Message::ScreenshotFileChosen)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+Task on_save_game(AppState&, Message::SaveGame)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+Task on_save_game_file_chosen(AppState&, Message::SaveGameFileChosen)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+Task on_append_game(AppState&, Message::AppendGame)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+Task on_append_game_file_chosen(AppState&, Message::AppendGameFileChosen)
+{
+    // FIXME: built with the board screenshot and saved games
+    return Task::none();
+}
+
+// Master moves, game library and game fetchers.
+Task on_fetch_master_moves(AppState&, Message::FetchMasterMoves)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_master_moves_received(AppState&, Message::MasterMovesReceived)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_toggle_master_moves(AppState&, Message::ToggleMasterMoves)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_open_pgn_file(AppState&, Message::OpenPgnFile)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_pgn_file_chosen(AppState&, Message::PgnFileChosen)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_library_pgn_text_changed(AppState&, Message::LibraryPgnTextChanged)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_paste_and_analyze(AppState&, Message::PasteAndAnalyze)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_library_game_selected(AppState&, Message::LibraryGameSelected)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_started(AppState&, Message::Started)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_games_loaded(AppState&, Message::GamesLoaded)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_library_search_changed(AppState&, Message::LibrarySearchChanged)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_lichess_user_changed(AppState&, Message::LichessUserChanged)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_lichess_color_selected(AppState&, Message::LichessColorSelected)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_fetch_lichess_games(AppState&, Message::FetchLichessGames)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_lichess_games_fetched(AppState&, Message::LichessGamesFetched)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_chesscom_user_changed(AppState&, Message::ChessComUserChanged)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_chesscom_color_selected(AppState&, Message::ChessComColorSelected)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_fetch_chesscom_games(AppState&, Message::FetchChessComGames)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_chesscom_games_fetched(AppState&, Message::ChessComGamesFetched)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_download_master_game(AppState&, Message::DownloadMasterGame)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+Task on_master_game_downloaded(AppState&, Message::MasterGameDownloaded)
+{
+    // FIXME: built with the master moves, game library and game fetchers
+    return Task::none();
+}
+
+// Game review, version check and player report.
+Task on_review_game(AppState&, Message::ReviewGame)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_review_finished(AppState&, Message::ReviewFinished)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_restore_main_game(AppState&, Message::RestoreMainGame)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_check_for_updates(AppState&, Message::CheckForUpdates)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_version_checked(AppState&, Message::VersionChecked)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_player_report(AppState&, Message::PlayerReport)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+Task on_open_player_report(AppState&, Message::OpenPlayerReport)
+{
+    // FIXME: built with the game review, version check and player report
+    return Task::none();
+}
+
+}
