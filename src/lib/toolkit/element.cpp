@@ -105,6 +105,7 @@ Widget checkbox(std::string label, bool is_checked)
 Widget row(std::vector<Widget> children)
 {
     Widget w(Kind::Row);
+    w.node().children.reserve(children.size());
     for (Widget& child : children)
         w.adopt(std::move(child));
     return w;
@@ -113,6 +114,7 @@ Widget row(std::vector<Widget> children)
 Widget column(std::vector<Widget> children)
 {
     Widget w(Kind::Column);
+    w.node().children.reserve(children.size());
     for (Widget& child : children)
         w.adopt(std::move(child));
     return w;

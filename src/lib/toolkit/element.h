@@ -501,6 +501,7 @@ namespace detail {
     template <typename Result, typename... Ts> Result gather(Kind kind, Ts&&... children)
     {
         Result result(kind);
+        result.node().children.reserve(sizeof...(Ts));
         (result.adopt(as_child(std::forward<Ts>(children))), ...);
         return result;
     }
@@ -532,6 +533,7 @@ template <detail::Child... Ts> auto stack(Ts&&... children)
 template <typename M> Element<M> row(std::vector<Element<M>> children)
 {
     Element<M> result(Kind::Row);
+    result.node().children.reserve(children.size());
     for (Element<M>& child : children)
         result.adopt(std::move(child));
     return result;
@@ -539,6 +541,7 @@ template <typename M> Element<M> row(std::vector<Element<M>> children)
 template <typename M> Element<M> column(std::vector<Element<M>> children)
 {
     Element<M> result(Kind::Column);
+    result.node().children.reserve(children.size());
     for (Element<M>& child : children)
         result.adopt(std::move(child));
     return result;
@@ -546,6 +549,7 @@ template <typename M> Element<M> column(std::vector<Element<M>> children)
 template <typename M> Element<M> stack(std::vector<Element<M>> children)
 {
     Element<M> result(Kind::Stack);
+    result.node().children.reserve(children.size());
     for (Element<M>& child : children)
         result.adopt(std::move(child));
     return result;

@@ -345,7 +345,10 @@ namespace {
         {
             limits = own(node, limits);
             float wrap = node.width.kind == Length::Kind::Fixed ? node.width.value : limits.max_w;
-            node.lines = break_lines(node.shown, font_of(node), node.text_size, wrap);
+            if (node.measured_wrap != wrap) {
+                node.lines = break_lines(node.shown, font_of(node), node.text_size, wrap);
+                node.measured_wrap = wrap;
+            }
             float width = 0;
             for (const TextLine& line : node.lines)
                 width = std::max(width, line.width);

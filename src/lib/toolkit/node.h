@@ -149,6 +149,7 @@ struct Node {
     const Node* parent = nullptr;
     ImGuiID uid = 0;
     std::vector<TextLine> lines;
+    float measured_wrap = -1; // the width `lines` were broken for
     Size content; // a scrollable's content size
     const Node* responsive_parent = nullptr;
     // The texts as ImGui draws them (emoji mapped to their atlas glyphs); made once per tree.

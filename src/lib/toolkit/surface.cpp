@@ -58,7 +58,8 @@ struct Surface::State {
     Resources* resources = nullptr;
     ImDrawList* list = nullptr;
 
-    std::unordered_map<ImGuiID, const Node*> by_uid;
+    // The nodes whose IDs the state keeps between frames, sorted by ID.
+    std::vector<std::pair<ImGuiID, const Node*>> by_uid;
     std::unordered_map<ImGuiID, Point> scroll;
     std::unordered_map<ImGuiID, double> last_value;
 
@@ -96,15 +97,41 @@ struct Surface::State {
 
     void index(const Node& node)
     {
-        by_uid.emplace(node.uid, &node);
+        switch (node.kind) {
+        case Kind::Button:
+        case Kind::Toggler:
+        case Kind::Checkbox:
+        case Kind::Radio:
+        case Kind::Draggable:
+        case Kind::MouseArea:
+        case Kind::Slider:
+        case Kind::Scrollable:
+        case Kind::PickList:
+            by_uid.emplace_back(node.uid, &node);
+            break;
+        default:
+            break;
+        }
         for (const Node& child : node.children)
             index(child);
     }
 
+    void reindex()
+    {
+        by_uid.clear();
+        index(root);
+        // The first of equal IDs wins, as a lookup by ID cannot tell them apart.
+        std::stable_sort(by_uid.begin(), by_uid.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
     const Node* node(ImGuiID uid) const
     {
-        auto it = by_uid.find(uid);
-        return it == by_uid.end() ? nullptr : it->second;
+        if (!uid)
+            return nullptr;
+        auto it = std::lower_bound(by_uid.begin(), by_uid.end(), uid,
+            [](const auto& entry, ImGuiID id) { return entry.first < id; });
+        return it != by_uid.end() && it->first == uid ? it->second : nullptr;
     }
 
     Point offset_of(const Node& node) const
@@ -1044,8 +1071,7 @@ std::vector<Emitted> Surface::frame(const Theme& theme, Resources& resources)
     if (m->dirty || viewport != m->viewport) {
         m->viewport = viewport;
         layout(m->root, viewport, resources);
-        m->by_uid.clear();
-        m->index(m->root);
+        m->reindex();
         for (auto& [uid, node] : m->by_uid)
             if (node->kind == Kind::Scrollable)
                 m->clamp_scroll(*node);
@@ -1107,9 +1133,15 @@ std::vector<DropZone> Surface::zones_at(Point p) const
 
 const Node* Surface::find_id(std::string_view id) const
 {
-    for (auto& [uid, node] : m->by_uid)
-        if (node->id == id)
-            return node;
+    std::vector<const Node*> stack { &m->root };
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (n->id == id)
+            return n;
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.push_back(&*it);
+    }
     return nullptr;
 }
 
