@@ -1,11 +1,14 @@
 // The application loop in a real window (SDL's offscreen driver with Mesa).
 #include "toolkit/run.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include "base/files.h"
 
 namespace {
 
@@ -304,6 +307,110 @@ TEST(Loop, DrawsTextEmojiChineseSvgAndCanvas)
     EXPECT_LT(shaft.g, 60);
     Rgb above = pixel(*shot, 100, 244 + 5);
     EXPECT_NEAR(above.g, 45, 3);
+}
+
+TEST(Loop, ResizeRebuildsTheViewWithoutAMessage)
+{
+    Counts counts;
+    auto app = counting_app(counts);
+    app.boot = [&counts] {
+        return std::pair { State { &counts }, Task<Message>::window(wa::Resize { 400, 300 }) };
+    };
+    // The second build can only come from the resize; it ends the run.
+    app.view = [&counts](const State&) -> toolkit::Element<Message> {
+        if (++counts.views == 2)
+            push_quit();
+        return toolkit::text("resizing");
+    };
+    app.update = [&counts](State&, Message message) {
+        counts.updates.push_back(message);
+        return Task<Message>::window(wa::Close {});
+    };
+    auto result = toolkit::run(std::move(app));
+    ASSERT_TRUE(result) << result.error().text();
+    EXPECT_EQ(counts.updates, (std::vector<Message> { "close requested" }));
+    EXPECT_EQ(counts.views, 3); // boot, the resize, the close request
+}
+
+TEST(Loop, FontRegisteredWhileRunningIsTakenIn)
+{
+    auto mono = toolkit::font_file(toolkit::mono_family, false);
+    ASSERT_TRUE(mono);
+    auto bytes = base::read_whole_file(mono->path);
+    ASSERT_TRUE(bytes);
+    Counts counts;
+    auto app = counting_app(counts);
+    app.theme = [](const State&) { return toolkit::Theme::dark(); };
+    app.view = [](const State&) -> toolkit::Element<Message> {
+        return toolkit::text("Hello").size(32).font(toolkit::FontFace::named("Loop Test Family"));
+    };
+    std::optional<runtime::Screenshot> shot;
+    // The family arrives from a worker, as the program's own diagram font does.
+    app.boot = [&] {
+        std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+        return std::pair { State { &counts },
+            Task<Message>::perform(
+                [data] { return toolkit::register_font("Loop Test Family", data).has_value(); },
+                [](bool ok) { return ok ? "registered" : "refused"; }) };
+    };
+    app.update = [&](State&, Message message) {
+        counts.updates.push_back(message);
+        if (message == "registered")
+            return Task<Message>::window(
+                wa::TakeScreenshot {}, [&](const runtime::WindowReply& reply) {
+                    shot = std::get<runtime::Screenshot>(reply);
+                    return "shot";
+                });
+        return Task<Message>::window(wa::Close {});
+    };
+    auto result = toolkit::run(std::move(app));
+    ASSERT_TRUE(result) << result.error().text();
+    EXPECT_EQ(counts.updates, (std::vector<Message> { "registered", "shot" }));
+    ASSERT_TRUE(shot);
+    // The new atlas was uploaded: its text draws white, not garbage from a stale texture.
+    auto light = [](Rgb p) { return p.r > 180 && p.g > 180 && p.b > 180; };
+    EXPECT_GT(count_pixels(*shot, { 0, 0, 150, 45 }, light), 60);
+}
+
+TEST(Loop, WindowFailureIsAnErrorAndBootIsNotCalled)
+{
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    std::string kept = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    Counts counts;
+    auto app = counting_app(counts);
+    bool booted = false;
+    app.boot = [&] {
+        booted = true;
+        return std::pair { State { &counts }, Task<Message>::none() };
+    };
+    app.update = [](State&, Message) { return Task<Message>::none(); };
+    auto result = toolkit::run(std::move(app));
+    if (previous)
+        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().text().empty());
+    EXPECT_FALSE(booted);
+}
+
+TEST(FramePacer, DrawsAfterInputAndSleepsWhenIdle)
+{
+    toolkit::detail::FramePacer pacer;
+    // A new window draws its first frames at once.
+    EXPECT_TRUE(pacer.wants_frame(false));
+    for (int i = 0; i < toolkit::detail::FramePacer::settle_frames; ++i)
+        pacer.drew();
+    EXPECT_FALSE(pacer.wants_frame(false));
+    EXPECT_EQ(pacer.wait_ms(false, 0, false), toolkit::detail::FramePacer::idle_ms);
+    EXPECT_EQ(pacer.wait_ms(false, 0, true), 0); // queued work never waits
+    // Something moving keeps frames coming, no faster than one per 16 ms.
+    EXPECT_TRUE(pacer.wants_frame(true));
+    EXPECT_EQ(pacer.wait_ms(true, 4, false), 12);
+    EXPECT_EQ(pacer.wait_ms(true, 40, false), 0);
+    pacer.poke();
+    EXPECT_TRUE(pacer.wants_frame(false));
 }
 
 }
