@@ -131,6 +131,29 @@ TEST(Interaction, TypingIntoATextInputSendsTheWholeText)
     EXPECT_EQ(ui.type(ui.find_text("Secret"), "pw"), (Sent { "secret pw" }));
 }
 
+TEST(Interaction, TypingIntoATextEditorKeepsItsLines)
+{
+    Ui ui({ 400, 300 });
+    ui.show(E(
+        text_editor("1. e4 e5\n").on_input([](std::string t) { return t; }).height(120).id("pgn")));
+    EXPECT_EQ(ui.type(ui.find_id("pgn"), "2. Nf3"), (Sent { "1. e4 e5\n2. Nf3" }));
+}
+
+TEST(Interaction, ATooltipShowsWhileThePointerIsOverItsContent)
+{
+    Ui ui({ 400, 300 });
+    ui.show(E(column(space(10, 100),
+        tooltip(button(text("Hint")).on_press(said("hint")),
+            container(text("Shows the expected move")).padding(4)))));
+    ui.move({ 390, 290 });
+    int without = ui.headless().drawn_vertices();
+    EXPECT_FALSE(ui.surface().animating());
+    ui.move(ui.find_text("Hint"));
+    EXPECT_TRUE(ui.surface().animating());
+    EXPECT_GT(ui.headless().drawn_vertices(), without + 40);
+    EXPECT_EQ(ui.click(ui.find_text("Hint")), (Sent { "hint" }));
+}
+
 TEST(Interaction, ATextInputShowsTheValueItIsGiven)
 {
     // The view's value wins over what ImGui keeps while the box has the focus: an update
