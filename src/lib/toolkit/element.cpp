@@ -87,6 +87,17 @@ Widget text_editor(std::string value)
     return w;
 }
 
+Widget progress_bar(double min, double max, double value)
+{
+    Widget w(Kind::ProgressBar);
+    w.node().min = min;
+    w.node().max = max;
+    w.node().value = value;
+    w.node().width = fill;
+    w.node().height = 30;
+    return w;
+}
+
 Widget toggler(bool is_toggled)
 {
     Widget w(Kind::Toggler);

@@ -162,6 +162,8 @@ namespace detail {
             else if constexpr (std::is_invocable_r_v<TextInputStyle, F, const Theme&,
                                    TextInputStatus>)
                 n.style = TextInputStyleFn(std::move(f));
+            else if constexpr (std::is_invocable_r_v<ProgressBarStyle, F, const Theme&>)
+                n.style = ProgressBarStyleFn(std::move(f));
             else if constexpr (std::is_invocable_r_v<TextStyle, F, const Theme&>)
                 n.style = TextStyleFn(std::move(f));
             else {
@@ -476,6 +478,8 @@ Widget text_input(std::string placeholder, std::string value);
 // Many lines; read-only until on_input.
 Widget text_editor(std::string value);
 Widget toggler(bool is_toggled);
+// A bar filled in proportion to where `value` lies in [min, max]; width fill, height 30.
+Widget progress_bar(double min, double max, double value);
 Widget checkbox(std::string label, bool is_checked);
 
 // -- Composites --------------------------------------------------------------------------

@@ -142,6 +142,7 @@ namespace {
             case Kind::Space:
             case Kind::Canvas:
             case Kind::Image:
+            case Kind::ProgressBar:
                 return { resolve(node.width, limits.min_w, limits.max_w, 0),
                     resolve(node.height, limits.min_h, limits.max_h, 0) };
             case Kind::Text:

@@ -37,6 +37,7 @@ enum class Kind : std::uint8_t {
     Draggable,
     Responsive,
     Tooltip,
+    ProgressBar,
 };
 
 enum class TooltipPosition : std::uint8_t { Top, Bottom, Left, Right, FollowCursor };

@@ -142,4 +142,12 @@ ScrollbarStyle scrollbar(const Theme& theme, bool hovered)
         .scroller = hovered ? e.background.stronger.color : e.background.strong.color };
 }
 
+ProgressBarStyle progress_bar(const Theme& theme)
+{
+    const auto& e = theme.extended_palette();
+    return { .background = e.background.strong.color,
+        .bar = e.primary.base.color,
+        .border = { transparent, 0, 2 } };
+}
+
 }

@@ -158,6 +158,12 @@ struct TextInputStyle {
     Color selection = Color::rgba(0.3f, 0.5f, 1, 0.35f);
 };
 
+struct ProgressBarStyle {
+    Color background;
+    Color bar;
+    Border border;
+};
+
 struct ScrollbarStyle {
     Color rail = transparent;
     Color scroller = Color::rgba(0.5f, 0.5f, 0.5f, 0.6f);
@@ -174,6 +180,7 @@ using PickListStyleFn = std::function<PickListStyle(const Theme&, PickListStatus
 using MenuStyleFn = std::function<MenuStyle(const Theme&)>;
 using SliderStyleFn = std::function<SliderStyle(const Theme&, SliderStatus)>;
 using TextInputStyleFn = std::function<TextInputStyle(const Theme&, TextInputStatus)>;
+using ProgressBarStyleFn = std::function<ProgressBarStyle(const Theme&)>;
 using ScrollbarStyleFn = std::function<ScrollbarStyle(const Theme&, bool hovered)>;
 
 // The toolkit's defaults, drawn from the theme's extended palette.
@@ -191,6 +198,7 @@ namespace styles {
     SliderStyle slider(const Theme&, SliderStatus);
     TextInputStyle text_input(const Theme&, TextInputStatus);
     ScrollbarStyle scrollbar(const Theme&, bool hovered);
+    ProgressBarStyle progress_bar(const Theme&);
 }
 
 }

@@ -778,6 +778,19 @@ struct Surface::State {
                     list->AddImage(texture, v({ r.x, r.y }), v({ r.x + float(w), r.y + float(h) }));
             break;
         }
+        case Kind::ProgressBar: {
+            auto* fn = style_of<ProgressBarStyleFn>(node);
+            ProgressBarStyle style = fn && *fn ? (*fn)(th) : styles::progress_bar(th);
+            paint::fill_box(list, r, style.background, style.border.radius);
+            double span = node.max - node.min;
+            float share
+                = span > 0 ? float(std::clamp((node.value - node.min) / span, 0.0, 1.0)) : 0;
+            if (share > 0)
+                paint::fill_box(
+                    list, { r.x, r.y, r.w * share, r.h }, style.bar, style.border.radius);
+            paint::stroke_box(list, r, style.border.color, style.border.width, style.border.radius);
+            break;
+        }
         case Kind::Tooltip:
             if (!node.children.empty())
                 draw(node.children[0], ctx);
