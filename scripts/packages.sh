@@ -3,7 +3,7 @@
 set -euo pipefail
 
 run_packages=(
-    cmake g++ pkg-config make
+    cmake g++ pkg-config make python3
     libimgui-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev
     libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev
@@ -12,7 +12,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth qpdf poppler-utils zstd sox libsox-fmt-all polyglot pgn-extract python3
+    xvfb xauth qpdf poppler-utils zstd sox libsox-fmt-all polyglot pgn-extract python3 gnuchess-book
     fontforge python3-fontforge
 )
 
