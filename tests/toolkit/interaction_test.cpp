@@ -129,6 +129,13 @@ TEST(Interaction, TypingIntoATextInputSendsTheWholeText)
     // A box without on_input is read only.
     EXPECT_TRUE(ui.type(ui.find_text("read only"), "x").empty());
     EXPECT_EQ(ui.type(ui.find_text("Secret"), "pw"), (Sent { "secret pw" }));
+    // Backspace edits the value the view gives, and a long value takes the typing at its end.
+    ui.show(E(text_input("", "abc").on_input([](std::string t) { return t; })));
+    EXPECT_TRUE(ui.type(ui.find_text("abc"), "").empty());
+    EXPECT_EQ(ui.key(ImGuiKey_Backspace), (Sent { "ab" }));
+    std::string long_value(200, 'a');
+    ui.show(E(text_input("", long_value).on_input([](std::string t) { return t; }).width(100)));
+    EXPECT_EQ(ui.type(ui.find_text(long_value), "b"), (Sent { long_value + "b" }));
 }
 
 TEST(Interaction, TypingIntoATextEditorKeepsItsLines)

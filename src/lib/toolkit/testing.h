@@ -170,10 +170,14 @@ public:
         return sent;
     }
 
-    // Clicks into the box (unless it has the focus already) and types the text in one frame.
+    // Clicks into the box, moves the cursor to the end of its text, and types the text there
+    // in one frame.
     std::vector<Message> type(const Node& input, std::string_view text)
     {
         auto sent = click(input);
+        m_headless.set_modifiers(true, false);
+        append(sent, key(ImGuiKey_End));
+        m_headless.set_modifiers(false, false);
         m_headless.add_text(text);
         append(sent, frame());
         return sent;
