@@ -146,8 +146,10 @@ namespace {
                 return static_cast<Int>(number);
         } else if (value.is_number_integer()) {
             auto number = value.get<std::int64_t>();
-            if (std::numeric_limits<Int>::is_signed && number >= std::numeric_limits<Int>::min())
-                return static_cast<Int>(number);
+            if constexpr (std::numeric_limits<Int>::is_signed) {
+                if (number >= std::numeric_limits<Int>::min())
+                    return static_cast<Int>(number);
+            }
         } else {
             return tl::unexpected(wrong(key, "expected a whole number"));
         }

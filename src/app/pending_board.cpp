@@ -1,0 +1,33 @@
+// Services of the board, play modes and engine that the application core calls, declared in their
+// own headers. Each is built with its part of that subsystem, which then takes its definition out
+// of this file; until then it does nothing.
+#include "board/engine_control.h"
+#include "board/engine_stream.h"
+#include "board/sounds.h"
+
+#include "app/message.h"
+#include "app/state.h"
+
+namespace board {
+runtime::Task<app::Message> on_engine_message(app::AppState&, app::Message)
+{
+    // FIXME: built with the engine control
+    return runtime::Task<app::Message>::none();
+}
+
+void stop_engine(app::AppState&)
+{
+    // FIXME: built with the engine control
+}
+
+void run_engine(
+    std::string, std::string, std::string, runtime::Sender<app::Message>, std::stop_token)
+{
+    // FIXME: built with the engine stream
+}
+
+void play_sound(AudioOutput&, std::size_t)
+{
+    // FIXME: built with the move sounds
+}
+}

@@ -1,0 +1,21 @@
+// Services of the games and player reports that the application core calls, declared in their own
+// headers. Each is built with its part of that subsystem, which then takes its definition out
+// of this file; until then it does nothing.
+#include "games/pgn_reading.h"
+
+#include "app/message.h"
+#include "app/state.h"
+
+namespace games {
+std::vector<PgnGame> parse_pgn_games(std::string_view)
+{
+    // FIXME: built with the PGN game reading
+    return {};
+}
+
+std::string read_pgn_file(const std::filesystem::path&)
+{
+    // FIXME: built with the PGN game reading
+    return {};
+}
+}

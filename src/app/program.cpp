@@ -1,0 +1,64 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include "app/boot.h"
+#include "app/lang.h"
+#include "app/state.h"
+#include "app/subscription.h"
+#include "app/tasks.h"
+#include "app/theme.h"
+#include "app/update.h"
+#include "app/version.h"
+#include "app/version_check.h"
+#include "app/view.h"
+#include "toolkit/run.h"
+
+namespace app {
+
+toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
+{
+    toolkit::WindowSettings window;
+    window.title = std::string(window_title);
+    window.size = { settings.window_width, settings.window_height };
+    // FIXME: the embedded window icon comes with the program's images; until then the window
+    // has the system's.
+    window.fonts.texts = translation_texts();
+    window.fonts.default_size = 16;
+    return window;
+}
+
+Task startup_tasks()
+{
+    // FIXME: the embedded diagram font comes with the board's glyph drawing; its load joins
+    // this batch then.
+    return Task::batch({ query_window_id(), ready_message(Message::Started {}), check_version() });
+}
+
+int run_program(UpdateFunction update_function)
+{
+    const PellmoraConfig& settings = startup_settings();
+    bool db_present = puzzle_file_present(settings.puzzle_db_location);
+    auto result = toolkit::run<AppState, Message>({
+        .boot =
+            [db_present] {
+                return std::pair { boot(db_present), startup_tasks() };
+            },
+        .update = std::move(update_function),
+        .view = view,
+        .subscription = subscription,
+        .theme = theme,
+        .window = window_settings(settings),
+    });
+    if (!result) {
+        std::fprintf(stderr, "Error: %s\n", result.error().text().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int run_program()
+{
+    return run_program(update);
+}
+
+}
