@@ -250,3 +250,19 @@ TEST(Layout, HitTestingFindsTheTopmostInteractiveElement)
     EXPECT_EQ(ui.surface().hit_chain({ 150, 75 }).back()->id, "base");
     EXPECT_TRUE(ui.surface().hit_chain({ 350, 350 }).size() <= 1);
 }
+
+TEST(Layout, ControlsMeasureTheirMarkSpacingAndLabel)
+{
+    Ui ui({ 800, 600 });
+    ui.show(Element<std::string>(
+        column(radio("Puzzle", 0, std::optional<int>(0), [](int) { return std::string(); })
+                   .size(14)
+                   .spacing(8)
+                   .id("radio"),
+            toggler(true).on_toggle([](bool) { return std::string(); }).id("toggler"),
+            text("Puzzle").id("label"))));
+    Rect label = ui.rect(ui.find_id("label"));
+    EXPECT_FLOAT_EQ(ui.rect(ui.find_id("radio")).w, 14 + 8 + label.w);
+    EXPECT_FLOAT_EQ(ui.rect(ui.find_id("radio")).h, label.h);
+    EXPECT_EQ(ui.rect(ui.find_id("toggler")).size(), (Size { 32, 16 }));
+}

@@ -88,10 +88,24 @@ namespace detail {
             return set([&](Node& n) { n.id = std::move(id); });
         }
 
-        // Text, labels, text inputs and pick lists.
+        // The text size of texts, text inputs and pick lists; the circle of a radio, the box
+        // of a checkbox and the height of a toggler (their labels take text_size).
         Derived&& size(float pixels)
         {
+            return set([&](Node& n) {
+                bool control
+                    = n.kind == Kind::Radio || n.kind == Kind::Checkbox || n.kind == Kind::Toggler;
+                (control ? n.widget_size : n.text_size) = pixels;
+            });
+        }
+        Derived&& text_size(float pixels)
+        {
             return set([&](Node& n) { n.text_size = pixels; });
+        }
+        // The circle of a radio, the box of a checkbox, the height of a toggler.
+        Derived&& widget_size(float pixels)
+        {
+            return set([&](Node& n) { n.widget_size = pixels; });
         }
         Derived&& line_height(float times_size)
         {
@@ -112,11 +126,6 @@ namespace detail {
         Derived&& color(Color c)
         {
             return set([&](Node& n) { n.color = c; });
-        }
-        // The circle of a radio, the box of a checkbox, the height of a toggler.
-        Derived&& widget_size(float pixels)
-        {
-            return set([&](Node& n) { n.widget_size = pixels; });
         }
         Derived&& secure(bool on = true)
         {
