@@ -20,12 +20,6 @@ void stop_engine(app::AppState&)
     // FIXME: built with the engine control
 }
 
-void run_engine(
-    std::string, std::string, std::string, runtime::Sender<app::Message>, std::stop_token)
-{
-    // FIXME: built with the engine stream
-}
-
 void play_sound(AudioOutput&, std::size_t)
 {
     // FIXME: built with the move sounds
