@@ -1,9 +1,22 @@
 #include "toolkit/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The GL driver's libraries are unloaded when the last window goes; their few leaks then show
+// up in the sanitizer run as "<unknown module>", which no suppression can name. Keeping them
+// loaded for the whole test program lets scripts/lsan.supp match them.
+const bool gl_driver_kept = [] {
+    for (const char* library :
+        { "libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0", "libgbm.so.1",
+            "libglapi.so.0", "libdbus-1.so.3", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+            "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so" })
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
 
 toolkit::WindowSettings small_window()
 {

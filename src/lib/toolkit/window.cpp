@@ -215,6 +215,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowSettings settings)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("cannot start the video system: ") + SDL_GetError());
     impl.sdl_started = true;
+    // A wake pushed for an earlier window died with its event queue.
+    wake_pending = false;
     if (wake_event.load() == 0) {
         Uint32 registered = SDL_RegisterEvents(1);
         if (registered == static_cast<Uint32>(-1))
