@@ -347,6 +347,9 @@ struct Message {
     };
     struct SettingsSaved {
         std::optional<PellmoraConfig> settings;
+        // Which refresh or Save of the settings tab made the record; an answer older than one
+        // already applied is dropped.
+        std::uint64_t generation = 0;
     };
     struct EventOccurred {
         runtime::Event event;

@@ -1,6 +1,14 @@
 #include "app/settings_tab.h"
 
+#include <limits>
 #include <string>
+#include <type_traits>
+#include <variant>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "app/lang.h"
+#include "app/tasks.h"
+#include "base/files.h"
 
 namespace app {
 
@@ -14,6 +22,7 @@ SettingsTab settings_tab_from(const PellmoraConfig& settings)
     tab.trainer_book_path_text = settings.trainer_book_path.value_or("");
     tab.lichess_token_text = settings.lichess_api_token;
     tab.pgn_path_text = settings.pgn_database_path;
+    tab.loaded_pgn_path = settings.pgn_database_path;
     tab.window_width = settings.window_width;
     tab.window_height = settings.window_height;
     tab.lang = settings.lang;
@@ -32,6 +41,229 @@ SettingsRefresh settings_refresh_from(const SettingsTab& tab)
 {
     return { tab.engine_path_text, tab.lichess_token_text, tab.play_sound, tab.auto_load_next,
         tab.flip_board, tab.show_coordinates, tab.lang, tab.piece_theme, tab.board_theme };
+}
+
+std::optional<std::int32_t> parse_page_count(std::string_view text)
+{
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min()
+        || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::int32_t(value);
+}
+
+std::optional<std::uint64_t> parse_results_limit(std::string_view text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        std::uint64_t digit = std::uint64_t(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+namespace {
+    Task refresh_task(SettingsTab& tab, std::filesystem::path file)
+    {
+        std::uint64_t generation = ++tab.last_generation;
+        return Task::perform(
+            [refresh = settings_refresh_from(tab), file = std::move(file)] {
+                return refreshed_settings(load_settings(file), refresh);
+            },
+            [generation](PellmoraConfig settings) {
+                return Message::SettingsSaved { std::move(settings), generation };
+            });
+    }
+
+    void set_status(SettingsTab& tab, std::string_view id, bool is_error)
+    {
+        tab.status_text = translate(tab.lang, id);
+        tab.status_is_error = is_error;
+    }
+
+    // The record Save writes. The fields the tab does not show are taken from the file as it
+    // is now, since the search and the trainer's book choice store theirs there; the state's
+    // copy stands in when the file cannot be read.
+    PellmoraConfig saved_record(
+        const SettingsTab& tab, const PellmoraConfig& settings, const SettingsFile& file)
+    {
+        const PellmoraConfig& others
+            = file.state == SettingsFile::State::Read ? file.settings : settings;
+        PellmoraConfig record;
+        record.engine_path
+            = tab.engine_path_text.empty() ? std::nullopt : std::optional(tab.engine_path_text);
+        record.pgn_database_path = tab.pgn_path_text;
+        record.engine_limit = others.engine_limit;
+        record.window_width = tab.window_width;
+        record.window_height = tab.window_height;
+        record.maximized = tab.maximized;
+        record.puzzle_db_location = tab.puzzle_db_location_text;
+        record.piece_theme = tab.piece_theme;
+        record.board_theme = tab.board_theme;
+        record.lang = tab.lang;
+        record.search_results_limit = parse_results_limit(tab.search_limit_text).value_or(300);
+        record.play_sound = tab.play_sound;
+        record.auto_load_next = tab.auto_load_next;
+        record.flip_board = tab.flip_board;
+        record.show_coordinates = tab.show_coordinates;
+        record.export_pgs = parse_page_count(tab.pdf_pages_text).value_or(50);
+        record.last_min_rating = others.last_min_rating;
+        record.last_max_rating = others.last_max_rating;
+        record.last_min_popularity = others.last_min_popularity;
+        record.last_theme = others.last_theme;
+        record.last_opening = others.last_opening;
+        record.last_variation = others.last_variation;
+        record.last_opening_side = others.last_opening_side;
+        if (file.state == SettingsFile::State::Read && file.settings.trainer_book_path
+            && !file.settings.trainer_book_path->empty())
+            record.trainer_book_path = file.settings.trainer_book_path;
+        else
+            record.trainer_book_path = tab.trainer_book_path_text;
+        record.lichess_api_token = tab.lichess_token_text;
+        return record;
+    }
+
+    // Whether the file can be created or replaced: a file the user made read-only stays.
+    bool can_create(const std::filesystem::path& file)
+    {
+        struct stat info { };
+        if (::stat(file.c_str(), &info) != 0)
+            return ::access(file.parent_path().c_str(), W_OK) == 0;
+        return (info.st_mode & S_IWUSR) != 0 && ::access(file.c_str(), W_OK) == 0;
+    }
+
+    Task save(SettingsTab& tab, PellmoraConfig& settings, const std::filesystem::path& file)
+    {
+        PellmoraConfig record = saved_record(tab, settings, read_settings_file(file));
+        if (!can_create(file)) {
+            set_status(tab, "error_reading_config", true);
+            return Task::none();
+        }
+        if (!base::write_file_atomically(
+                file, settings_to_json(record), base::FileMode::OwnerOnly)) {
+            set_status(tab, "error_saving", true);
+            return Task::none();
+        }
+        set_status(tab, "settings_saved", false);
+        settings = record;
+        std::uint64_t generation = ++tab.last_generation;
+        tab.saved_generation = generation;
+        tab.applied_generation = generation;
+        return ready_message(Message::SettingsSaved { std::move(record), generation });
+    }
+}
+
+Task update_settings_tab(
+    SettingsTab& tab, PellmoraConfig& settings, const SettingsTabMessage& message)
+{
+    return update_settings_tab(tab, settings, message, settings_path());
+}
+
+Task update_settings_tab(SettingsTab& tab, PellmoraConfig& settings,
+    const SettingsTabMessage& message, const std::filesystem::path& file)
+{
+    using S = SettingsTabMessage;
+    return std::visit(
+        [&](const auto& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, S::PlaySoundToggled>) {
+                tab.play_sound = m.on;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::AutoLoadToggled>) {
+                tab.auto_load_next = m.on;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::FlipBoardToggled>) {
+                tab.flip_board = m.on;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::CoordinatesToggled>) {
+                tab.show_coordinates = m.on;
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, S::PieceThemeSelected>) {
+                tab.piece_theme = m.theme;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::BoardThemeSelected>) {
+                tab.board_theme = m.theme;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::LanguageSelected>) {
+                tab.lang = m.option.offered;
+                tab.selected_language = m.option.offered;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::PdfPagesChanged>) {
+                if (m.text.empty())
+                    tab.pdf_pages_text = "0";
+                else if (parse_page_count(m.text))
+                    tab.pdf_pages_text = m.text;
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, S::PuzzleDbLocationChanged>) {
+                tab.puzzle_db_location_text = m.text;
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, S::SearchResultsLimitChanged>) {
+                if (m.text.empty()) {
+                    tab.search_limit_text = "0";
+                } else if (auto limit = parse_results_limit(m.text)) {
+                    tab.search_limit_text = std::to_string(*limit);
+                    tab.status_text.clear();
+                    tab.status_is_error = false;
+                }
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, S::EnginePathChanged>) {
+                tab.engine_path_text = m.text;
+                return refresh_task(tab, file);
+            } else if constexpr (std::is_same_v<M, S::PickEnginePath>) {
+                return pick_settings_path();
+            } else if constexpr (std::is_same_v<M, S::PgnDatabasePathChanged>) {
+                tab.pgn_path_text = m.text;
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, S::PickPgnDatabase>) {
+                return pick_pgn_database_file();
+            } else if constexpr (std::is_same_v<M, S::Save>) {
+                return save(tab, settings, file);
+            } else {
+                static_assert(std::is_same_v<M, S::LichessTokenChanged>);
+                tab.lichess_token_text = m.text;
+                return refresh_task(tab, file);
+            }
+        },
+        message.kind);
+}
+
+bool take_settings_answer(SettingsTab& tab, std::uint64_t generation)
+{
+    if (generation < tab.applied_generation)
+        return false;
+    tab.applied_generation = generation;
+    return true;
+}
+
+bool is_saved_answer(const SettingsTab& tab, std::uint64_t generation)
+{
+    return generation != 0 && generation == tab.saved_generation;
 }
 
 }

@@ -12,6 +12,8 @@ struct ControlCenterState {
     bool expanded = true;
     bool dragging = false;
     bool resizing = false;
+    // The window the panel floats in, so that it can always be grabbed again.
+    toolkit::Size window { 1010, 680 };
     bool operator==(const ControlCenterState&) const = default;
 };
 }
