@@ -312,6 +312,7 @@ Result<void> Fonts::Impl::build()
         for (char32_t c : decode_utf8(text))
             if (c >= 0x20 && c <= 0xFFFF && !(c >= 0xE000 && c <= 0xF8FF))
                 wanted.insert(c);
+    std::set<char32_t> from_texts = wanted;
     for (auto [first, last] : base_ranges)
         for (char32_t c = first; c <= last; ++c)
             wanted.insert(c);
@@ -325,20 +326,25 @@ Result<void> Fonts::Impl::build()
         return tl::unexpected(sans.error());
     auto sans_bold = file(sans_family, true);
     auto mono = file(mono_family, false);
-    auto cjk_file = file(cjk_family, false);
-    auto cjk_bold = file(cjk_family, true);
-    if (!cjk_bold)
-        cjk_bold = cjk_file;
 
-    // 3. What DejaVu lacks and Noto Sans CJK SC has is merged in, and only that.
+    // 3. What the texts need, DejaVu lacks and Noto Sans CJK SC has is merged in, and only
+    // that. The collection is large, so it is read only when something is missing.
     FaceInfo sans_info = inspect_face(**sans, 0, wanted);
     std::set<char32_t> missing;
     for (char32_t c : wanted)
-        if (!sans_info.covered.count(c))
+        if (!sans_info.covered.count(c) && from_texts.count(c))
             missing.insert(c);
+    Result<std::shared_ptr<std::string>> cjk_file = fail("not needed");
+    Result<std::shared_ptr<std::string>> cjk_bold = fail("not needed");
+    if (!missing.empty()) {
+        cjk_file = file(cjk_family, false);
+        cjk_bold = file(cjk_family, true);
+        if (!cjk_bold)
+            cjk_bold = cjk_file;
+    }
     std::set<char32_t> cjk_set;
     float cjk_ratio = 1.0f;
-    int cjk_index = font_file(cjk_family, false).value_or(FontFile {}).index;
+    int cjk_index = missing.empty() ? 0 : font_file(cjk_family, false).value_or(FontFile {}).index;
     if (cjk_file && !missing.empty()) {
         FaceInfo cjk_info = inspect_face(**cjk_file, cjk_index, missing);
         cjk_set = cjk_info.covered;
