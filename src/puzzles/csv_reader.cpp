@@ -1,0 +1,209 @@
+#include "puzzles/csv_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace puzzles {
+namespace {
+    // The bytes that end an unquoted stretch of a field.
+    constexpr std::array<bool, 256> stops = [] {
+        std::array<bool, 256> table {};
+        table[static_cast<unsigned char>(',')] = true;
+        table[static_cast<unsigned char>('\r')] = true;
+        table[static_cast<unsigned char>('\n')] = true;
+        return table;
+    }();
+
+    enum class State { FieldStart, Unquoted, Quoted, AfterQuote };
+}
+
+CsvReader::CsvReader(Source source, std::size_t block_size)
+    : m_source(std::move(source))
+    , m_buffer(std::max<std::size_t>(block_size, 64))
+{
+}
+
+CsvReader CsvReader::from_text(std::string text)
+{
+    auto shared = std::make_shared<std::string>(std::move(text));
+    auto offset = std::make_shared<std::size_t>(0);
+    return CsvReader([shared, offset](char* buffer, std::size_t size) {
+        std::size_t n = std::min(size, shared->size() - *offset);
+        std::memcpy(buffer, shared->data() + *offset, n);
+        *offset += n;
+        return n;
+    });
+}
+
+bool CsvReader::fill()
+{
+    if (m_eof)
+        return false;
+    m_pos = 0;
+    m_end = m_source(m_buffer.data(), m_buffer.size());
+    if (m_end == 0) {
+        m_eof = true;
+        return false;
+    }
+    if (m_at_start) {
+        // A byte-order mark is not part of the first column's name.
+        m_at_start = false;
+        while (m_end < 3) {
+            std::size_t more = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (more == 0)
+                break;
+            m_end += more;
+        }
+        if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
+    }
+    return true;
+}
+
+bool CsvReader::next(CsvRecord& record)
+{
+    record.m_bytes.clear();
+    record.m_ends.clear();
+    record.m_too_long = false;
+    auto append = [&record](const char* bytes, std::size_t count) {
+        std::size_t room = max_record_bytes - record.m_bytes.size();
+        if (count > room) {
+            record.m_too_long = true;
+            count = room;
+        }
+        record.m_bytes.append(bytes, count);
+    };
+    auto end_field
+        = [&record] { record.m_ends.push_back(static_cast<std::uint32_t>(record.m_bytes.size())); };
+
+    State state = State::FieldStart;
+    bool started = false; // the record holds a field, a separator or a quote
+    for (;;) {
+        if (m_pos == m_end && !fill()) {
+            if (!started)
+                return false;
+            end_field();
+            ++m_records_read;
+            return true;
+        }
+        const char* data = m_buffer.data();
+        if (m_skip_lf) {
+            m_skip_lf = false;
+            if (data[m_pos] == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        switch (state) {
+        case State::FieldStart:
+            if (data[m_pos] == '"') {
+                started = true;
+                state = State::Quoted;
+                ++m_pos;
+                continue;
+            }
+            state = State::Unquoted;
+            [[fallthrough]];
+        case State::Unquoted: {
+            std::size_t stop = m_pos;
+            while (stop < m_end && !stops[static_cast<unsigned char>(data[stop])])
+                ++stop;
+            if (stop > m_pos) {
+                started = true;
+                append(data + m_pos, stop - m_pos);
+            }
+            m_pos = stop;
+            if (stop == m_end)
+                continue;
+            char c = data[m_pos++];
+            if (c == ',') {
+                started = true;
+                end_field();
+                state = State::FieldStart;
+                continue;
+            }
+            m_skip_lf = c == '\r';
+            if (!started) { // an empty line
+                state = State::FieldStart;
+                continue;
+            }
+            end_field();
+            ++m_records_read;
+            return true;
+        }
+        case State::Quoted: {
+            const void* quote = std::memchr(data + m_pos, '"', m_end - m_pos);
+            std::size_t stop = quote ? static_cast<const char*>(quote) - data : m_end;
+            append(data + m_pos, stop - m_pos);
+            m_pos = stop;
+            if (quote) {
+                ++m_pos;
+                state = State::AfterQuote;
+            }
+            continue;
+        }
+        case State::AfterQuote:
+            if (data[m_pos] == '"') { // a doubled quote
+                append("\"", 1);
+                ++m_pos;
+                state = State::Quoted;
+            } else {
+                // The field goes on unquoted up to its separator, as text after a closing
+                // quote is commonly read.
+                state = State::Unquoted;
+            }
+            continue;
+        }
+    }
+}
+
+std::optional<CsvFile> CsvFile::open(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return CsvFile(fd);
+}
+
+namespace {
+    std::size_t read_fully(int fd, char* buffer, std::size_t size)
+    {
+        std::size_t total = 0;
+        while (total < size) {
+            ssize_t n = ::read(fd, buffer + total, size - total);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // a read error ends the file like its end does
+            total += static_cast<std::size_t>(n);
+        }
+        return total;
+    }
+}
+
+CsvFile::CsvFile(int fd)
+    : m_fd(fd)
+    , m_reader([fd](char* buffer, std::size_t size) { return read_fully(fd, buffer, size); })
+{
+}
+
+CsvFile::CsvFile(CsvFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_reader(std::move(other.m_reader))
+{
+}
+
+CsvFile::~CsvFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+}

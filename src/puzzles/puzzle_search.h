@@ -1,0 +1,59 @@
+// The search over the puzzle CSV file: one pass from the first record, keeping the puzzles that
+// pass the filter, up to a limit.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+#include "app/message.h"
+#include "puzzles/csv_reader.h"
+#include "puzzles/puzzle.h"
+#include "runtime/task.h"
+
+namespace puzzles {
+
+struct SearchFilter {
+    std::string variation_name = "Any_Variation";
+    std::uint64_t limit = 5000; // 0 asks for no puzzle: the list is empty
+    std::int32_t min_rating = 0;
+    std::int32_t max_rating = 4500;
+    std::int32_t min_popularity = 0;
+    std::uint8_t side = 0; // 0 any, 1 white, 2 black, 3 none chosen
+    std::uint8_t opening = 0; // an Openings value; 0 Any
+    std::uint8_t theme = 0; // a PuzzleTheme value; 0 All
+};
+
+// Where each puzzle field sits in the records, found from the header row by name.
+class PuzzleColumns {
+public:
+    // The nine columns from "PuzzleId" to "GameUrl" are required and "OpeningTags" is
+    // optional; a missing required column or a name given twice makes every record unreadable.
+    explicit PuzzleColumns(const CsvRecord& header);
+    bool usable() const { return m_usable; }
+
+    // The record as a puzzle: none when its field count differs from the header's, a number is
+    // not a signed 32-bit decimal or a text field is not UTF-8.
+    std::optional<Puzzle> read(const CsvRecord&) const;
+
+private:
+    friend class PuzzleScan;
+    static constexpr std::size_t absent = static_cast<std::size_t>(-1);
+    std::size_t m_field_count = 0;
+    std::size_t m_index[10];
+    bool m_usable = false;
+};
+
+// Reads the header, then the records in order, and gives the passing puzzles in file order. The
+// scan stops as soon as `limit` puzzles are collected; the rest of the input is not read.
+std::vector<Puzzle> scan_puzzles(CsvReader&, const SearchFilter&);
+
+// The scan of the file at `csv_path`; a file that cannot be opened gives an empty list.
+std::vector<Puzzle> search_puzzle_csv(const std::filesystem::path& csv_path, const SearchFilter&);
+
+// The scan as a task on the worker pool; it always delivers a list, possibly empty. The path is
+// the puzzle file of the settings read at start.
+runtime::Task<app::Message> search_puzzle_file(SearchFilter, std::filesystem::path csv_path);
+
+}
