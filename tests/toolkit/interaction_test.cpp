@@ -285,5 +285,12 @@ TEST(Interaction, OutsideTextIsNeverReadAsAFormat)
         pick_list(std::vector<std::string> { hostile }, std::optional<std::string>(hostile),
             [](std::string s) { return s; }))));
     EXPECT_EQ(ui.click(ui.find_text(hostile + " b")), (Sent { "pressed" }));
+    // Broken UTF-8 and odd characters draw as replacement glyphs and never stop the frame.
+    const char raw[] = "\xff\xfe\xc3 \xe2\x82 end\0 nul";
+    std::string broken = std::string(raw, sizeof raw - 1) + "\xf0\x9f\x93\xa5";
+    Ui other;
+    other.show(E(column(text(broken), button(text(broken)).on_press(said("broken")).id("b"),
+        text_input(broken, broken))));
+    EXPECT_EQ(other.click(other.find_id("b")), (Sent { "broken" }));
     EXPECT_EQ(ui.type(*ui.find_all_text(hostile).at(1), "%d"), (Sent { "%d" }));
 }
