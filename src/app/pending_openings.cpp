@@ -17,9 +17,4 @@ runtime::Task<app::Message> find_opening_name(app::AppState&)
     // FIXME: built with the opening names
     return runtime::Task<app::Message>::none();
 }
-
-void update_trainer_book_moves(app::AppState&)
-{
-    // FIXME: built with the opening trainer
-}
 }

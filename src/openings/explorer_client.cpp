@@ -329,4 +329,13 @@ tl::expected<LichessBookResponse, ExplorerError> query_masters_explorer(
     return std::move(*answer);
 }
 
+ExplorerAnswer fetch_explorer_answer(
+    std::string fen, const ExplorerRequest& request, std::stop_token stop)
+{
+    auto answer = query_masters_explorer(fen, request, stop);
+    if (!answer)
+        return { std::move(fen), std::nullopt, answer.error().kind };
+    return { std::move(fen), std::move(*answer), std::nullopt };
+}
+
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -60,5 +61,15 @@ struct ExplorerRequest {
 // it on a worker thread.
 tl::expected<LichessBookResponse, ExplorerError> query_masters_explorer(
     std::string_view fen, const ExplorerRequest&, std::stop_token stop = {});
+
+// The answer as the program takes it: the position that was asked for (also when the board has
+// moved on by the time it arrives) and the answer, absent on every failure; `failure` tells why.
+struct ExplorerAnswer {
+    std::string fen;
+    std::optional<LichessBookResponse> answer;
+    std::optional<ExplorerFailure> failure;
+};
+ExplorerAnswer fetch_explorer_answer(
+    std::string fen, const ExplorerRequest&, std::stop_token stop = {});
 
 }

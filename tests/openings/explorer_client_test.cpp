@@ -149,9 +149,11 @@ protected:
 
 TEST_F(Explorer, AsksForThePositionAndReadsTheAnswer)
 {
-    auto answer = openings::query_masters_explorer(chess::start_fen, request());
-    ASSERT_TRUE(answer) << answer.error().message;
-    EXPECT_EQ(answer->moves.size(), 2u);
+    auto answer = openings::fetch_explorer_answer(std::string(chess::start_fen), request());
+    ASSERT_TRUE(answer.answer);
+    EXPECT_FALSE(answer.failure);
+    EXPECT_EQ(answer.fen, chess::start_fen);
+    EXPECT_EQ(*answer.answer, *openings::read_book_response(start_answer));
     EXPECT_EQ(m_query,
         "/masters?fen=rnbqkbnr%2Fpppppppp%2F8%2F8%2F8%2F8%2FPPPPPPPP%2FRNBQKBNR%20w%20KQkq%20-%200%"
         "201");
@@ -194,6 +196,12 @@ TEST_F(Explorer, ToldStatusesApart)
         ASSERT_FALSE(answer) << c.status;
         EXPECT_EQ(answer.error(), (openings::ExplorerError { c.kind, c.message }));
     }
+    // The answer as the program takes it: absent, with the reason beside it.
+    m_status = 429;
+    auto limited = openings::fetch_explorer_answer("8/8/8/8/8/8/8/K6k w - - 0 1", request());
+    EXPECT_EQ(limited.fen, "8/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_FALSE(limited.answer);
+    EXPECT_EQ(limited.failure, ExplorerFailure::RateLimited);
     m_status = 204;
     auto empty = openings::query_masters_explorer(chess::start_fen, request());
     ASSERT_FALSE(empty);
