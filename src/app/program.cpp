@@ -11,6 +11,7 @@
 #include "app/version.h"
 #include "app/version_check.h"
 #include "app/view.h"
+#include "app/window_icon.h"
 #include "toolkit/run.h"
 
 namespace app {
@@ -20,8 +21,7 @@ toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
     toolkit::WindowSettings window;
     window.title = std::string(window_title);
     window.size = { settings.window_width, settings.window_height };
-    // FIXME: the embedded window icon comes with the program's images; until then the window
-    // has the system's.
+    window.icon = window_icon();
     window.fonts.texts = translation_texts();
     window.fonts.default_size = 16;
     return window;
