@@ -2,7 +2,9 @@
 #include "toolkit/run.h"
 
 #include <cstdlib>
+#include <condition_variable>
 #include <filesystem>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -111,7 +113,7 @@ TEST(Loop, PointerFramesDoNotRebuildTheView)
     ASSERT_TRUE(result) << result.error().text();
     EXPECT_EQ(counts.updates, (std::vector<Message> { "close requested" }));
     EXPECT_GE(counts.frames, 20);
-    EXPECT_EQ(counts.views, 2); // at boot and after the one message
+    EXPECT_EQ(counts.views, 1); // at boot; the one message closed the window
 }
 
 TEST(Loop, ViewIsBuiltOnceAfterEachBatchOfMessages)
@@ -145,7 +147,7 @@ TEST(Loop, ViewIsBuiltOnceAfterEachBatchOfMessages)
     ASSERT_TRUE(result) << result.error().text();
     EXPECT_EQ(
         counts.updates, (std::vector<Message> { "id", "maximized", "id", "shot", "shot", "shot" }));
-    EXPECT_EQ(counts.views, 1 + 1 + 3);
+    EXPECT_EQ(counts.views, 1 + 1 + 2); // boot, its batch, two shots (the third closes)
     EXPECT_GE(counts.frames, 3);
 }
 
@@ -309,6 +311,49 @@ TEST(Loop, DrawsTextEmojiChineseSvgAndCanvas)
     EXPECT_NEAR(above.g, 45, 3);
 }
 
+TEST(Loop, ExposedWindowIsDrawnAgain)
+{
+    Counts counts;
+    auto app = counting_app(counts);
+    app.boot = [&counts] { return std::pair { State { &counts }, Task<Message>::none() }; };
+    // The last of the first few frames is followed by an expose, as when a covering window
+    // moves away; the loop would otherwise sleep with a stale picture. The third frame after
+    // that ends the run.
+    int exposed_at = 0;
+    app.theme = [&](const State&) {
+        ++counts.frames;
+        if (counts.frames == toolkit::detail::FramePacer::settle_frames) {
+            exposed_at = counts.frames;
+            SDL_Event event {};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_EXPOSED;
+            SDL_PushEvent(&event);
+        } else if (exposed_at > 0 && counts.frames == exposed_at + 3) {
+            push_quit();
+        }
+        return toolkit::Theme::light();
+    };
+    app.update = [](State&, Message) { return Task<Message>::window(wa::Close {}); };
+    // Should the expose be ignored, nothing would ever draw again; end the run then too.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+            push_quit();
+    });
+    auto result = toolkit::run(std::move(app));
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    guard.join();
+    ASSERT_TRUE(result) << result.error().text();
+    EXPECT_GE(counts.frames, exposed_at + 3);
+}
+
 TEST(Loop, ResizeRebuildsTheViewWithoutAMessage)
 {
     Counts counts;
@@ -329,7 +374,7 @@ TEST(Loop, ResizeRebuildsTheViewWithoutAMessage)
     auto result = toolkit::run(std::move(app));
     ASSERT_TRUE(result) << result.error().text();
     EXPECT_EQ(counts.updates, (std::vector<Message> { "close requested" }));
-    EXPECT_EQ(counts.views, 3); // boot, the resize, the close request
+    EXPECT_EQ(counts.views, 2); // boot and the resize; the close request closes
 }
 
 TEST(Loop, FontRegisteredWhileRunningIsTakenIn)

@@ -126,6 +126,8 @@ namespace detail {
                         m_ready.push_back({ std::move(message), std::move(receipt) });
                 if (!m_ready.empty()) {
                     handle_ready();
+                    if (m_window.is_closed())
+                        break;
                     after_updates();
                     m_pacer.poke();
                 } else if (m_resized) {
@@ -149,7 +151,7 @@ namespace detail {
 
         void take_input(Window::Pumped& pumped)
         {
-            if (!pumped.inputs.empty() || pumped.woken)
+            if (pumped.activity || pumped.woken)
                 m_pacer.poke();
             for (auto& input : pumped.inputs) {
                 if (std::holds_alternative<runtime::event::Resized>(input.event))

@@ -316,6 +316,7 @@ Window::Pumped Window::wait(int timeout_ms)
             wake_pending = false;
             pumped.woken = true;
         } else {
+            pumped.activity = true;
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (auto translated = translate(event, id)) {
                 bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;

@@ -66,6 +66,9 @@ public:
     struct Pumped {
         std::vector<Input> inputs;
         bool woken = false; // wake() was called
+        // Any event of the window system, also those with no runtime event (an exposed
+        // window, text typed): the window may have to draw again.
+        bool activity = false;
     };
     // Waits up to timeout_ms (0: just polls) for the first event, then takes all that are
     // queued. ImGui sees every event too.
