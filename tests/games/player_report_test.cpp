@@ -167,6 +167,21 @@ TEST(PlayerReport, LeavesVariationsOut)
     EXPECT_EQ(report.phases.opening.wins, 1u);
 }
 
+// Tokens that are no SAN are not moves; none of them upsets the report.
+TEST(PlayerReport, SkipsTokensThatAreNoMoves)
+{
+    std::string junk;
+    for (int i = 0; i < 4; ++i)
+        junk += "N Nx + e9 exf e8 Qh4xx O-O-O-O Nxxe4 K h1=K ";
+    std::string pgn = "[Event \"Live Chess\"]\n[White \"ann\"]\n[Black \"bob\"]\n"
+                      "[Result \"1-0\"]\n\n1. e4 "
+        + junk + "e8Q Nbxd2 1-0\n";
+    PlayerReport report = games::build_player_report(pgn, "ann", "Lichess");
+    EXPECT_EQ(report.total_games, 1u);
+    EXPECT_EQ(report.best_opening, "King's Pawn Game (100% Win)");
+    EXPECT_EQ(report.phases.opening.wins, 1u); // 3 moves, not 47
+}
+
 TEST(PlayerReport, EmptyOrForeignTextGivesTheEmptyReport)
 {
     for (const char* text :

@@ -248,7 +248,15 @@ TEST(ExplorerTransport, ARedirectElsewhereGetsNoTokenAndAStallTimesOut)
     EXPECT_TRUE(reached);
     EXPECT_FALSE(seen_authorization);
 
-    request.base += "/hang";
+    // Plain http reaches no server unless a test allows it for loopback.
+    request.allow_plain_http_for_loopback = false;
+    reached = false;
+    request.base = "http://127.0.0.1:" + std::to_string(other.port());
+    EXPECT_FALSE(openings::query_masters_explorer(chess::start_fen, request));
+    EXPECT_FALSE(reached);
+
+    request.allow_plain_http_for_loopback = true;
+    request.base = "http://127.0.0.1:" + std::to_string(first.port()) + "/hang";
     request.stall_timeout = std::chrono::seconds(1);
     auto stalled = openings::query_masters_explorer(chess::start_fen, request);
     ASSERT_FALSE(stalled);
