@@ -47,6 +47,11 @@ TEST(Window, OpensAtItsLogicalSizeAndAnswersActions)
     EXPECT_FALSE(window.is_closed());
     window.perform(runtime::window_action::Close {});
     EXPECT_TRUE(window.is_closed());
+
+    // ImGui's backends serve one window: a second is refused, not allowed to take them over.
+    auto second = toolkit::Window::open(small_window());
+    ASSERT_FALSE(second);
+    EXPECT_NE(second.error().text().find("open already"), std::string::npos);
 }
 
 TEST(Window, ScreenshotIsTopRowFirstAndOpaque)

@@ -22,6 +22,8 @@ namespace {
     // The user event that wake() pushes; registered once per process.
     std::atomic<std::uint32_t> wake_event { 0 };
     std::atomic<bool> wake_pending { false };
+    // ImGui's SDL and OpenGL backends hold one window each; a second would take them over.
+    std::atomic<bool> window_open { false };
 
     bool on_main_thread()
     {
@@ -175,6 +177,7 @@ struct Window::Impl {
     std::unique_ptr<Images> images;
     std::unique_ptr<LoadedResources> resources;
     bool closed = false;
+    bool owns_slot = false;
 
     ~Impl()
     {
@@ -192,6 +195,8 @@ struct Window::Impl {
             SDL_DestroyWindow(window);
         if (sdl_started)
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (owns_slot)
+            window_open = false;
     }
 };
 
@@ -206,8 +211,11 @@ Result<std::unique_ptr<Window>> Window::open(WindowSettings settings)
 {
     if (!on_main_thread())
         return fail("the window must be opened on the main thread");
+    if (window_open.exchange(true))
+        return fail("a window is open already; the toolkit shows one at a time");
     std::unique_ptr<Window> window(new Window);
     Impl& impl = *window->m_impl;
+    impl.owns_slot = true;
 
     // The program decides when the window closes, also when it is the last one.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
