@@ -3,7 +3,6 @@
 // of this file; until then it does nothing.
 #include "board/engine_control.h"
 #include "board/engine_stream.h"
-#include "board/sounds.h"
 
 #include "app/message.h"
 #include "app/state.h"
@@ -18,10 +17,5 @@ runtime::Task<app::Message> on_engine_message(app::AppState&, app::Message)
 void stop_engine(app::AppState&)
 {
     // FIXME: built with the engine control
-}
-
-void play_sound(AudioOutput&, std::size_t)
-{
-    // FIXME: built with the move sounds
 }
 }

@@ -55,13 +55,8 @@ Subscription subscription(const AppState& state)
         sources.push_back(Subscription::stream(
             download_identity(), stream_capacity, puzzles::download_puzzle_db));
     if (!state.engine_off)
-        sources.push_back(Subscription::stream(
-            engine_identity(state.engine_path, state.engine_limit, state.engine_fen),
-            stream_capacity,
-            [path = state.engine_path, limit = state.engine_limit, fen = state.engine_fen](
-                runtime::Sender<Message> out, std::stop_token stop) {
-                board::run_engine(path, limit, fen, std::move(out), std::move(stop));
-            }));
+        sources.push_back(
+            board::engine_subscription(state.engine_path, state.engine_limit, state.engine_fen));
     return Subscription::batch(std::move(sources));
 }
 
