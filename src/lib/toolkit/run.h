@@ -170,7 +170,6 @@ namespace detail {
                 m_ready.pop_front();
                 ready.receipt.release();
                 start(m_app.update(*m_state, std::move(ready.message)));
-                ++m_updates;
             }
         }
 
@@ -250,7 +249,6 @@ namespace detail {
         std::deque<Ready> m_ready;
         std::vector<WindowJob> m_screenshots;
         bool m_resized = false;
-        std::size_t m_updates = 0;
     };
 
 }
