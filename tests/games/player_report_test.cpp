@@ -58,12 +58,12 @@ const std::vector<std::string> queens_gambit = { "d4", "d5", "c4" };
 const std::vector<std::string> french = { "e4", "e6" };
 const std::vector<std::string> off_book = { "Kd2" };
 
-// The games of "ann" over five months, both colours, all results, several time controls and
+// The games of "ann" over six months, both colours, all results, several time controls and
 // openings. Joanna's name holds ann's: a game between them is ann's game as Black, and Joanna's
 // game against bob is no game of ann's.
 std::vector<Game> season()
 {
-    return {
+    std::vector<Game> games = {
         { "ann", "carl", "1-0", "2024.01.05", "1500", "1400", "Rated Blitz game", "180+0", sicilian,
             30 },
         { "carl", "Ann", "0-1", "2024.01.09", "1600", "1500", "Rated Blitz game", "180+0",
@@ -96,22 +96,30 @@ std::vector<Game> season()
         { "ann", "Annie", "1-0", "2024.05.02", "1500", "1650", "Live Chess", "900", queens_gambit,
             60 },
     };
+    // Six unrated draws with a London System that ties the French at 0% and, met later, is the
+    // worst; then a win that ends the season.
+    for (int day = 1; day <= 6; ++day)
+        games.push_back({ "carl", "ann", "1/2-1/2", fmt::format("2024.06.0{}", day), "", "",
+            "Live Chess", "", off_book, 30, "[Opening \"London System\"]\n" });
+    games.push_back({ "ann", "carl", "1-0", "2024.06.30", "", "", "Live Chess", "", off_book, 20,
+        "[Opening \"Bongcloud Attack\"]\n" });
+    return games;
 }
 
 TEST(PlayerReport, SummarisesASeasonOfGames)
 {
     PlayerReport report = games::build_player_report(pgn_of(season()), " ANN ", "Lichess");
     EXPECT_EQ(report.source, "Lichess");
-    EXPECT_EQ(report.total_games, 16u); // 17 of ann's games, one without a result
-    EXPECT_EQ(report.wins, 9u);
+    EXPECT_EQ(report.total_games, 23u); // 24 of ann's games, one without a result
+    EXPECT_EQ(report.wins, 10u);
     EXPECT_EQ(report.losses, 5u);
-    EXPECT_EQ(report.draws, 2u);
-    EXPECT_EQ(report.white_wins, 6u);
+    EXPECT_EQ(report.draws, 8u);
+    EXPECT_EQ(report.white_wins, 7u);
     EXPECT_EQ(report.white_losses, 1u);
     EXPECT_EQ(report.black_wins, 3u);
     EXPECT_EQ(report.black_losses, 4u);
     EXPECT_EQ(report.first_date, "2024.01.05");
-    EXPECT_EQ(report.last_date, "2024.05.02");
+    EXPECT_EQ(report.last_date, "2024.06.30");
     EXPECT_EQ(report.longest_win_streak, 4u);
     EXPECT_EQ(report.current_streak, 1);
     EXPECT_EQ(report.blitz, (games::ResultCounts { 5, 1, 2 }));
@@ -120,21 +128,22 @@ TEST(PlayerReport, SummarisesASeasonOfGames)
     EXPECT_EQ(report.avg_opponent_rating, 1530u); // 22950 over 15 rated games
     EXPECT_EQ(report.performance_rating, 1610u); // + (8 - 5) × 400 / 15
     EXPECT_EQ(report.vs_higher, (games::ResultCounts { 6, 4, 1 }));
-    EXPECT_EQ(report.phases, (games::PhaseBreakdown { { 4, 2 }, { 4, 0 }, { 1, 3 } }));
-    EXPECT_EQ(report.white_phases, (games::PhaseBreakdown { { 3, 0 }, { 2, 0 }, { 1, 1 } }));
+    EXPECT_EQ(report.phases, (games::PhaseBreakdown { { 5, 2 }, { 4, 0 }, { 1, 3 } }));
+    EXPECT_EQ(report.white_phases, (games::PhaseBreakdown { { 4, 0 }, { 2, 0 }, { 1, 1 } }));
     EXPECT_EQ(report.black_phases, (games::PhaseBreakdown { { 1, 2 }, { 2, 0 }, { 0, 2 } }));
     EXPECT_EQ(report.advice, "Practice your Endgame skills.");
     EXPECT_EQ(report.monthly_trend,
         (std::vector<games::MonthTrend> { { "2024.01", 2, 100, 100, 1 }, { "2024.02", 2, 0, 0, 2 },
-            { "2024.03", 2, 100, 100, 2 }, { "2024.04", 0, 0, 0, 3 },
-            { "2024.05", 1, 100, 0, 0 } }));
-    // Sicilian 4/5, Queen's Gambit 3/4, French 0/3; the single games name their openings from the
-    // Opening tag, the ECOUrl, the ECO code or not at all.
+            { "2024.03", 2, 100, 100, 2 }, { "2024.04", 0, 0, 0, 3 }, { "2024.05", 1, 100, 0, 0 },
+            { "2024.06", 1, 100, 0, 6 } }));
+    // Sicilian 4/5, Queen's Gambit 3/4, French 0/3, Bongcloud 2/2, London 0/6; the single games
+    // name their openings from the ECOUrl, the ECO code or not at all.
     EXPECT_EQ(report.best_opening, "Bongcloud Attack (100% Win)");
-    EXPECT_EQ(report.worst_opening, "French Defense (0% Win)");
+    EXPECT_EQ(report.worst_opening, "London System (0% Win)");
     EXPECT_EQ(report.opening_insights,
         (std::vector<std::string> { "Your Sicilian Defense is deadly!",
-            "Your Queen's Gambit is deadly!", "Struggling against French Defense." }));
+            "Your Queen's Gambit is deadly!", "Struggling against French Defense.",
+            "Your Bongcloud Attack is deadly!", "Struggling against London System." }));
 }
 
 TEST(PlayerReport, NamesOpeningsFromTheTableFirst)
