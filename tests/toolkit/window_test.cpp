@@ -54,6 +54,25 @@ TEST(Window, OpensAtItsLogicalSizeAndAnswersActions)
     EXPECT_NE(second.error().text().find("open already"), std::string::npos);
 }
 
+TEST(Window, IconsAndMaximizeFalseLeaveTheWindowAsItIs)
+{
+    auto settings = small_window();
+    settings.icon = toolkit::Picture { 32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 200) };
+    auto with_icon = toolkit::Window::open(settings);
+    ASSERT_TRUE(with_icon) << with_icon.error().text();
+    // Un-maximizing a normal window changes nothing.
+    (*with_icon)->perform(runtime::window_action::Maximize { false });
+    (*with_icon)->wait(0);
+    EXPECT_EQ((*with_icon)->size(), (toolkit::Size { 320, 200 }));
+    EXPECT_FALSE((*with_icon)->is_maximized());
+    with_icon->reset();
+
+    // Pixels that do not fill the stated size are no icon, and no reason to fail.
+    settings.icon = toolkit::Picture { 32, 32, std::vector<std::uint8_t>(100, 200) };
+    auto short_icon = toolkit::Window::open(settings);
+    EXPECT_TRUE(short_icon) << short_icon.error().text();
+}
+
 TEST(Window, ScreenshotIsTopRowFirstAndOpaque)
 {
     auto opened = toolkit::Window::open(small_window());
