@@ -1,12 +1,31 @@
-// The images of the twelve pieces of the chosen piece set, as the files they are drawn from.
+// The images of the chosen piece set, as the files they are drawn from (relative to the
+// working directory); the toolkit reads a file only when it draws it.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
+#include "app/settings_enums.h"
+#include "chess/types.h"
 
 namespace views {
-// Index colour × 6 + kind: White then Black, each pawn, knight, bishop, rook, queen, king.
+
+// Index colour × 6 + slot, White first, each colour in the order pawn, rook, knight, bishop,
+// queen, king.
 struct PieceImages {
     std::array<std::string, 12> files;
+    const std::string& of(chess::Piece piece) const;
 };
+
+// The piece set's folder under "pieces/"; an unknown set gives "cburnett".
+std::string piece_folder(app::PieceTheme);
+
+// pieces/<folder>/<code>.svg
+std::string piece_path(app::PieceTheme, std::string_view code);
+
+PieceImages load_piece_images(app::PieceTheme);
+
+// The White pawn, knight, bishop, rook and queen: the position is the promotion code.
+std::vector<std::string> load_white_piece_icons(app::PieceTheme);
+
 }

@@ -1,0 +1,16 @@
+// Data the program carries inside itself: the diagram font and the window icon.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace views {
+
+// The TrueType file of the diagram font, family "Chess Alpha" (the same bytes as
+// font/Alpha.ttf, which the PDF export embeds).
+std::span<const std::uint8_t> chess_alpha_font();
+
+// The window icon: a 32 × 32 PNG.
+std::span<const std::uint8_t> window_icon_png();
+
+}

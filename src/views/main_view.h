@@ -1,0 +1,32 @@
+// The main screen: the board column (player bars, evaluation bar, board, status line, mode
+// bar) and, beside it, the right column with one page at a time.
+#pragma once
+
+#include "app/message.h"
+#include "app/state.h"
+#include "toolkit/element.h"
+
+namespace views {
+
+// The side of a board square for the area the main screen fills.
+float square_size_for(
+    toolkit::Size area, bool right_panel_visible, bool show_coordinates, bool eval_bar_shown);
+
+// The puzzle's side is Black, or the flip-board switch is on, but not both.
+bool is_flipped(const app::AppState&);
+
+// The three pages the side panel builds for the right column.
+struct SidePages {
+    toolkit::Element<app::Message> search { toolkit::Kind::Column };
+    toolkit::Element<app::Message> settings { toolkit::Kind::Column };
+    toolkit::Element<app::Message> current_puzzle { toolkit::Kind::Column };
+};
+
+toolkit::Element<app::Message> board_column(const app::AppState&, toolkit::Size area);
+
+toolkit::Element<app::Message> main_view(const app::AppState&, toolkit::Size area, SidePages);
+
+// The right column: the page that panel_tab names (its own issue fills it out).
+toolkit::Element<app::Message> right_column(const app::AppState&, SidePages);
+
+}

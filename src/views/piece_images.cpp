@@ -1,0 +1,67 @@
+#include "views/piece_images.h"
+
+#include <string_view>
+
+namespace views {
+namespace {
+    constexpr std::array<std::string_view, 12> piece_codes { "wP", "wR", "wN", "wB", "wQ", "wK",
+        "bP", "bR", "bN", "bB", "bQ", "bK" };
+    constexpr std::array<std::string_view, 5> white_icon_codes { "wP", "wN", "wB", "wR", "wQ" };
+    constexpr std::array<std::string_view, 13> folders { "cburnett", "alpha", "merida",
+        "california", "cardinal", "governor", "dubrovny", "gioco", "icpieces", "maestro", "staunty",
+        "tatiana", "Paper - chess alpha" };
+
+    // The slot of a kind in the image order, which puts the rook before the minor pieces.
+    int slot_of(chess::PieceType type)
+    {
+        switch (type) {
+        case chess::PieceType::Pawn:
+            return 0;
+        case chess::PieceType::Rook:
+            return 1;
+        case chess::PieceType::Knight:
+            return 2;
+        case chess::PieceType::Bishop:
+            return 3;
+        case chess::PieceType::Queen:
+            return 4;
+        case chess::PieceType::King:
+            return 5;
+        }
+        return 0;
+    }
+}
+
+const std::string& PieceImages::of(chess::Piece piece) const
+{
+    return files[std::size_t(int(piece.color) * 6 + slot_of(piece.type))];
+}
+
+std::string piece_folder(app::PieceTheme theme)
+{
+    std::size_t index = static_cast<std::size_t>(theme);
+    return std::string(folders[index < folders.size() ? index : 0]);
+}
+
+std::string piece_path(app::PieceTheme theme, std::string_view code)
+{
+    return "pieces/" + piece_folder(theme) + "/" + std::string(code) + ".svg";
+}
+
+PieceImages load_piece_images(app::PieceTheme theme)
+{
+    PieceImages images;
+    for (std::size_t i = 0; i < piece_codes.size(); ++i)
+        images.files[i] = piece_path(theme, piece_codes[i]);
+    return images;
+}
+
+std::vector<std::string> load_white_piece_icons(app::PieceTheme theme)
+{
+    std::vector<std::string> icons;
+    for (std::string_view code : white_icon_codes)
+        icons.push_back(piece_path(theme, code));
+    return icons;
+}
+
+}

@@ -1,0 +1,26 @@
+// The screens and pages that the root view composes but that are built elsewhere: the side
+// panel with its three pages, the floating control centre, the position-setup page, the
+// player report and the favourites lookup.
+#pragma once
+
+#include <string>
+#include "app/message.h"
+#include "app/state.h"
+#include "games/player_report.h"
+#include "toolkit/element.h"
+#include "views/root_view.h"
+
+namespace views {
+
+// The responsive area's content: main_view with the side panel's three pages.
+toolkit::Element<app::Message> side_panel_view(const app::AppState&, toolkit::Size area);
+
+toolkit::Element<app::Message> control_center_view(const app::AppState&, const PuzzleNavigation&);
+
+toolkit::Element<app::Message> setup_page_view(const app::AppState&);
+
+toolkit::Widget player_report_view(const games::PlayerReport&);
+
+bool is_favorite(const std::string& puzzle_id);
+
+}
