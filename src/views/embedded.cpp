@@ -6,17 +6,10 @@ namespace views {
 
 extern const std::uint8_t chess_alpha_font_data[];
 extern const std::size_t chess_alpha_font_size;
-extern const std::uint8_t window_icon_data[];
-extern const std::size_t window_icon_size;
 
 std::span<const std::uint8_t> chess_alpha_font()
 {
     return { chess_alpha_font_data, chess_alpha_font_size };
-}
-
-std::span<const std::uint8_t> window_icon_png()
-{
-    return { window_icon_data, window_icon_size };
 }
 
 }

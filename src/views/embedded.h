@@ -1,4 +1,4 @@
-// Data the program carries inside itself: the diagram font and the window icon.
+// Data the program carries inside itself: the diagram font.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,5 @@ namespace views {
 // The TrueType file of the diagram font, family "Chess Alpha" (the same bytes as
 // font/Alpha.ttf, which the PDF export embeds).
 std::span<const std::uint8_t> chess_alpha_font();
-
-// The window icon: a 32 × 32 PNG.
-std::span<const std::uint8_t> window_icon_png();
 
 }

@@ -1,4 +1,4 @@
-// The data the program ships and carries: piece sets, the diagram font and the window icon.
+// The data the program ships and carries: the piece sets and the diagram font.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,15 +46,6 @@ TEST(DiagramFont, EmbeddedBytesAreTheShippedFileAndLoad)
         embedded.begin(), embedded.end(), reinterpret_cast<const std::uint8_t*>(shipped->data())));
     EXPECT_TRUE(toolkit::register_font(
         "Chess Alpha", std::vector<std::uint8_t>(embedded.begin(), embedded.end())));
-}
-
-TEST(WindowIcon, IsA32PixelPicture)
-{
-    auto icon = toolkit::decode_image(views::window_icon_png());
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->width, 32);
-    EXPECT_EQ(icon->height, 32);
-    EXPECT_EQ(icon->rgba.size(), 32u * 32u * 4u);
 }
 
 }
