@@ -7,12 +7,6 @@
 namespace app {
 
 // Board selection, moves and play modes.
-Task on_square_clicked(AppState&, Message::SquareClicked)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
 Task on_piece_dropped(AppState&, Message::PieceDropped)
 {
     // FIXME: built with the board and play modes
@@ -225,36 +219,6 @@ Task on_puzzle_tab(AppState&, Message::PuzzleTab)
     return Task::none();
 }
 
-Task on_hint_requested(AppState&, Message::HintRequested)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_next_puzzle(AppState&, Message::NextPuzzle)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_previous_puzzle(AppState&, Message::PreviousPuzzle)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_retry_puzzle(AppState&, Message::RetryPuzzle)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_search_results_loaded(AppState&, Message::SearchResultsLoaded)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
 Task on_pdf_export_file_chosen(AppState&, Message::PdfExportFileChosen)
 {
     // FIXME: built with the side panel pages
@@ -292,12 +256,6 @@ Task on_toggle_favorite(AppState&, Message::ToggleFavorite)
 }
 
 Task on_puzzle_number_changed(AppState&, Message::PuzzleNumberChanged)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_go_to_puzzle(AppState&, Message::GoToPuzzle)
 {
     // FIXME: built with the side panel pages
     return Task::none();
