@@ -12,7 +12,10 @@
 #include "app/version_check.h"
 #include "app/view.h"
 #include "app/window_icon.h"
+#include "toolkit/fonts.h"
 #include "toolkit/run.h"
+#include "views/board_grid.h"
+#include "views/embedded.h"
 
 namespace app {
 
@@ -27,11 +30,21 @@ toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
     return window;
 }
 
+// The board's glyphs with the diagram piece set come from this font, which the program carries
+// so that they never depend on the fonts installed.
+Task load_diagram_font()
+{
+    return Task::detached([] {
+        auto bytes = views::chess_alpha_font();
+        (void)toolkit::register_font(
+            views::diagram_font_family, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    });
+}
+
 Task startup_tasks()
 {
-    // FIXME: the embedded diagram font comes with the board's glyph drawing; its load joins
-    // this batch then.
-    return Task::batch({ query_window_id(), ready_message(Message::Started {}), check_version() });
+    return Task::batch({ load_diagram_font(), query_window_id(), ready_message(Message::Started {}),
+        check_version() });
 }
 
 int run_program(UpdateFunction update_function)

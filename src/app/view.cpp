@@ -1,14 +1,13 @@
 #include "app/view.h"
 
 #include "app/state.h"
+#include "views/root_view.h"
 
 namespace app {
 
 toolkit::Element<Message> view(const AppState& state)
 {
-    // FIXME: the screens (update page, setup page, dashboard, main screen, database-missing
-    // page) come with the views; until then the window shows the status line alone.
-    return toolkit::Element<Message>(toolkit::text(state.status));
+    return views::root_view(state);
 }
 
 }

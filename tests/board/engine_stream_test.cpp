@@ -65,10 +65,14 @@ struct Stamped {
 
 class ScriptedRun {
 public:
-    explicit ScriptedRun(ScriptedEngine::Responder respond, std::string limit = "depth 40",
-        std::string fen = start_fen, board::EngineTimings timings = {})
+    enum class Quits { OnQuit, Never };
+
+    explicit ScriptedRun(ScriptedEngine::Responder respond, Quits quits = Quits::OnQuit,
+        std::string limit = "depth 40", std::string fen = start_fen,
+        board::EngineTimings timings = {})
         : engine(clock, std::move(respond))
     {
+        engine.quits_on_quit = quits == Quits::OnQuit;
         auto [sender, receiver] = runtime::channel<Stamped>(100, m_stop.get_token());
         m_messages = std::move(receiver);
         m_out = runtime::map_sender<app::Message>(std::move(sender), [this](app::Message message) {
@@ -130,8 +134,8 @@ private:
 
 TEST(EngineStream, StartsWithTheHandshakeAndKeepsEveryTextOnOneLine)
 {
-    ScriptedRun run(answer_handshake, "depth 5\r\nsetoption name Debug Log File value x",
-        "8/8/8/8/8/8/8/K6k w - - 0 1\nquit");
+    ScriptedRun run(answer_handshake, ScriptedRun::Quits::OnQuit,
+        "depth 5\r\nsetoption name Debug Log File value x", "8/8/8/8/8/8/8/K6k w - - 0 1\nquit");
     run.ready();
     EXPECT_EQ(run.engine.written(),
         (std::vector<std::string> { "uci", "ucinewgame", "isready",
@@ -199,13 +203,14 @@ class HandshakeFailure : public testing::TestWithParam<FailedStart> { };
 TEST_P(HandshakeFailure, StopsTheEngineReportsOnceAndEnds)
 {
     const FailedStart& c = GetParam();
-    ScriptedRun run([&c](const std::string& line, ScriptedEngine& engine) {
-        if (line == "uci" && c.answers_uci)
-            engine.say("uciok");
-        if (line == "uci" && c.output_ends)
-            engine.end_output();
-    });
-    run.engine.quits_on_quit = c.quits;
+    ScriptedRun run(
+        [&c](const std::string& line, ScriptedEngine& engine) {
+            if (line == "uci" && c.answers_uci)
+                engine.say("uciok");
+            if (line == "uci" && c.output_ends)
+                engine.end_output();
+        },
+        c.quits ? ScriptedRun::Quits::OnQuit : ScriptedRun::Quits::Never);
     Stamped only = run.next();
     auto stopped = kind<app::Message::StopEngine>(only.message);
     ASSERT_TRUE(stopped);
@@ -257,16 +262,15 @@ TEST(EngineStream, DropsTheOldSearchsLinesBeforeAnalysingANewPosition)
             engine.say("info depth 1 multipv 1 score cp 20 pv e7e5", 100ms);
     });
     board::EngineSender sender = run.ready();
-    EXPECT_EQ(run.next_output().lines[0], "0.50 | e2e4");
+    std::vector<std::string> seen { run.next_output().lines[0] };
     ASSERT_TRUE(sender.send(black_fen));
 
     // The old position's lines, then empty lines for the new one, then the new one's line;
     // nothing of the old search shows with the new side's sign.
-    std::vector<std::string> seen;
-    while (seen.empty() || seen.back() != "-0.20 | e7e5") {
+    while (seen.back() != "-0.20 | e7e5") {
         board::EngineOutput output = run.next_output();
         EXPECT_NE(output.evaluation, "-0.77");
-        if (seen.empty() || seen.back() != output.lines[0])
+        if (seen.back() != output.lines[0])
             seen.push_back(output.lines[0]);
     }
     EXPECT_EQ(seen, (std::vector<std::string> { "0.50 | e2e4", "", "-0.20 | e7e5" }));
@@ -339,8 +343,8 @@ class EndCommand : public testing::TestWithParam<EndCase> { };
 TEST_P(EndCommand, StopsTheEngineAndRefusesLaterCommands)
 {
     const EndCase& c = GetParam();
-    ScriptedRun run(answer_handshake);
-    run.engine.quits_on_quit = c.quits;
+    ScriptedRun run(
+        answer_handshake, c.quits ? ScriptedRun::Quits::OnQuit : ScriptedRun::Quits::Never);
     board::EngineSender sender = run.ready();
     ASSERT_TRUE(sender.send(c.command));
     app::Message message = run.next().message;
@@ -373,6 +377,22 @@ TEST(EngineStream, TakesALowerCaseStopForAPosition)
     while (run.engine.written().size() < 10)
         run.next();
     EXPECT_EQ(run.engine.written()[8], "position fen stop");
+}
+
+TEST(EngineStream, IsIdentifiedByItsPathLimitAndStartPosition)
+{
+    auto recipe = [](std::string path, std::string limit, std::string fen) {
+        auto subscription = board::engine_subscription(path, limit, fen);
+        EXPECT_EQ(subscription.recipes().size(), 1u);
+        return std::get<runtime::Subscription<app::Message>::StreamRecipe>(
+            subscription.recipes().at(0));
+    };
+    auto running = recipe("/usr/games/stockfish", "depth 40", start_fen);
+    EXPECT_EQ(running.capacity, 100u);
+    EXPECT_EQ(recipe("/usr/games/stockfish", "depth 40", start_fen).identity, running.identity);
+    EXPECT_NE(recipe("/usr/bin/other", "depth 40", start_fen).identity, running.identity);
+    EXPECT_NE(recipe("/usr/games/stockfish", "depth 20", start_fen).identity, running.identity);
+    EXPECT_NE(recipe("/usr/games/stockfish", "depth 40", black_fen).identity, running.identity);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,9 +481,20 @@ private:
 // A link to the scripted engine program that makes it behave as `mode`.
 std::string fake_engine(const std::string& mode)
 {
-    auto folder = std::filesystem::path(TNK_BINARY_DIR) / "tests/board/fake_engines";
-    std::filesystem::create_directories(folder);
-    auto link = folder / ("engine-" + mode);
+    // One folder per test process, as tests run in parallel and each engine keeps a log; it
+    // goes when the process ends.
+    struct Folder {
+        std::filesystem::path path;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder { std::filesystem::path(TNK_BINARY_DIR) / "tests/board/fake_engines"
+        / std::to_string(getpid()) };
+    std::filesystem::create_directories(folder.path);
+    auto link = folder.path / ("engine-" + mode);
     std::filesystem::remove(link);
     std::filesystem::create_symlink(FAKE_UCI_ENGINE, link);
     return link.string();

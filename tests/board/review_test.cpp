@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/message.h"
 
 namespace {
 
@@ -132,9 +135,20 @@ TEST(Review, ReadsTheScoreOfAnInfoDepthLine)
 
 std::string fake_engine(const std::string& mode)
 {
-    auto folder = std::filesystem::path(TNK_BINARY_DIR) / "tests/board/review_engines";
-    std::filesystem::create_directories(folder);
-    auto link = folder / ("engine-" + mode);
+    // One folder per test process, as tests run in parallel and each engine keeps a log; it
+    // goes when the process ends.
+    struct Folder {
+        std::filesystem::path path;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder { std::filesystem::path(TNK_BINARY_DIR)
+        / "tests/board/review_engines" / std::to_string(getpid()) };
+    std::filesystem::create_directories(folder.path);
+    auto link = folder.path / ("engine-" + mode);
     std::filesystem::remove(link);
     std::filesystem::create_symlink(FAKE_UCI_ENGINE, link);
     return link.string();
@@ -211,6 +225,20 @@ TEST(ReviewEngine, ReviewsAShortGameWithStockfish)
     EXPECT_GE(summary->white.blunders, 1u);
     EXPECT_LE(summary->white.accuracy, 50.0F);
     EXPECT_GE(summary->black.best, 1u);
+}
+
+TEST(ReviewEngine, DeliversItsResultAsOneMessage)
+{
+    auto finished = [](std::string path) {
+        auto parts = board::review_game(path, two_positions).take_parts();
+        EXPECT_EQ(parts.size(), 1u);
+        auto& job = std::get<runtime::Task<app::Message>::Job>(parts.at(0));
+        std::optional<app::Message> message = job.run();
+        EXPECT_TRUE(message);
+        return std::get<app::Message::ReviewFinished>(message->kind);
+    };
+    EXPECT_EQ(finished(fake_engine("normal")).summary->move_labels.size(), 1u);
+    EXPECT_FALSE(finished("/nonexistent/engine").summary);
 }
 
 }

@@ -53,7 +53,7 @@ public:
         }
         m_changed.notify_all();
     }
-    bool quits_on_quit = true;
+    bool quits_on_quit = true; // set before the stream starts
 
     std::vector<std::string> written() const
     {
