@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/task_probe.h"
 #include "app/temp_home.h"
+#include "openings/scrambled.h"
 #include "platform/recording_dialogs.h"
 
 namespace {
@@ -137,5 +138,16 @@ TEST(Tasks, GamesFilesAreReadWholeOrEmpty)
     app_test::write_file(folder / "games.pgn", "[Event \"a\"]\n\n1. e4 *\n");
     EXPECT_EQ(app::read_games_file_whole(folder / "games.pgn"), "[Event \"a\"]\n\n1. e4 *\n");
     EXPECT_EQ(app::read_games_file_whole(folder / "missing.pgn"), "");
+
+    // A ".dat" file is a scrambled one, whatever the letter case of its extension.
+    const std::string game = "[Event \"b\"]\n\n1. d4 *\n";
+    for (const char* name : { "White.dat", "Black.DAT", "Mixed.Dat" }) {
+        SCOPED_TRACE(name);
+        app_test::write_file(folder / name, openings::scramble(game));
+        EXPECT_EQ(app::read_games_file_whole(folder / name), game);
+        EXPECT_EQ(app::read_games_file_capped(folder / name), game);
+    }
+    app_test::write_file(folder / "plain.pgn", openings::scramble(game));
+    EXPECT_EQ(app::read_games_file_whole(folder / "plain.pgn"), openings::scramble(game));
 }
 }
