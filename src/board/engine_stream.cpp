@@ -52,7 +52,7 @@ namespace {
         return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(deadline - clock.now()));
     }
 
-    enum class Outcome { Done, EngineEnded, Dropped };
+    enum class Outcome { Done, TimedOut, EngineEnded, Dropped };
 
     class Stream {
     public:
@@ -75,6 +75,8 @@ namespace {
             switch (handshake(fen)) {
             case Outcome::Done:
                 break;
+            case Outcome::TimedOut:
+                return fail_start("Engine took too long to start, aborting...");
             case Outcome::EngineEnded:
                 return fail_start("Engine exited during start-up");
             case Outcome::Dropped:
@@ -98,19 +100,13 @@ namespace {
                         return Outcome::Done;
                     break;
                 case ReadStatus::TimedOut:
-                    return timed_out();
+                    return Outcome::TimedOut;
                 case ReadStatus::Closed:
                     return Outcome::EngineEnded;
                 case ReadStatus::Stopped:
                     return Outcome::Dropped;
                 }
             }
-        }
-
-        Outcome timed_out()
-        {
-            m_timed_out = true;
-            return Outcome::EngineEnded;
         }
 
         Outcome handshake(const std::string& fen)
@@ -133,9 +129,7 @@ namespace {
 
         void fail_start(std::string_view reason)
         {
-            fmt::print(stderr, "{}\n",
-                m_timed_out ? std::string_view("Engine took too long to start, aborting...")
-                            : reason);
+            fmt::print(stderr, "{}\n", reason);
             quit(true);
             deliver(app::Message::StopEngine { false }, "Error on the mpsc channel");
         }
@@ -275,7 +269,6 @@ namespace {
         EngineOutput m_cycle;
         bool m_black_to_play = false;
         bool m_searching = false;
-        bool m_timed_out = false;
     };
 }
 
