@@ -3,6 +3,11 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include "app/lang.h"
+#include "base/files.h"
+#include "openings/scrambled.h"
+#include "openings/start_data.h"
+#include "platform/app_data.h"
+#include "views/piece_images.h"
 
 namespace app {
 namespace {
@@ -47,10 +52,53 @@ AppState initial_state(
 
 AppState boot(bool db_present)
 {
-    // FIXME: the data files (openings.json, megadatabase.json, player_ids.txt, the book list,
-    // the opening-name table), the folders, the audio output and the piece images come with
-    // the start-up of the board column.
-    return initial_state(startup_settings(), load_settings(), db_present);
+    // Every data file is optional: a missing or broken one leaves its field empty.
+    auto read = [](const std::filesystem::path& path) -> std::optional<std::string> {
+        auto text = base::read_whole_file(path);
+        return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
+    };
+    std::vector<openings::OpeningEntry> opening_list;
+    if (auto text = read(platform::app_data_path("openings.json")))
+        if (auto list = openings::read_opening_library(*text))
+            opening_list = std::move(*list);
+
+    for (const char* folder : { "bin", "puzzles/", "user_data" }) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+
+    openings::MasterCache cache;
+    if (auto text = read(platform::app_data_path("megadatabase.json")))
+        if (auto parsed = openings::master_cache_from_json(*text))
+            cache = std::move(*parsed);
+
+    std::vector<std::string> books = openings::list_book_files("bin");
+    std::map<std::string, std::string> names
+        = openings::build_opening_names(openings::embedded_opening_table());
+
+    const PellmoraConfig& startup = startup_settings();
+    AppState state = initial_state(startup, load_settings(), db_present);
+    state.openings = std::move(opening_list);
+    state.master_cache = std::move(cache);
+    state.book_files = books;
+    state.filtered_book_files = std::move(books);
+    state.opening_names = std::move(names);
+    state.audio = board::AudioOutput::open_default();
+    state.piece_images = views::load_piece_images(startup.piece_theme);
+    state.search_tab.promotion_icons = views::load_white_piece_icons(startup.piece_theme);
+
+    const chess::Position start = chess::start_position();
+    for (std::uint8_t square = 0; square < 64; ++square)
+        if (auto piece = start.piece_at(square))
+            state.setup_editor.pieces[square]
+                = { std::uint8_t(piece->type), std::uint8_t(piece->color) };
+
+    if (auto text = read(platform::app_data_path("player_ids.txt"))) {
+        auto [lichess, chesscom] = openings::read_player_ids(*text);
+        state.player_report.lichess_id = std::move(lichess);
+        state.player_report.chesscom_id = std::move(chesscom);
+    }
+    return state;
 }
 
 bool puzzle_file_present(const std::string& path)

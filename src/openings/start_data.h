@@ -1,0 +1,40 @@
+// The small data files read at start: the saved opening sequences, the explorer cache, the
+// list of opening books, and the opening-name map built from the built-in opening table.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <nlohmann/json_fwd.hpp>
+#include "base/result.h"
+#include "openings/explorer.h"
+#include "openings/opening_entry.h"
+
+namespace openings {
+
+// One entry: its "name" (text) and "moves" (list of texts); fails on a missing field.
+Result<OpeningEntry> read_opening_entry(const nlohmann::json&);
+
+// openings.json: one object whose "openings" holds the entries; white space may surround it.
+Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text);
+
+// megadatabase.json: an object from position key to explorer answer; none when the text is
+// not a valid cache.
+std::optional<MasterCache> master_cache_from_json(std::string_view text);
+
+// "name (size)" for each *.bin file of the folder (extension in any case), in listing order;
+// empty when the folder cannot be listed.
+std::vector<std::string> list_book_files(const std::filesystem::path& folder);
+// The size text of a book: "{:.2} KB", "{:.2} MB" or "{:.2} GB".
+std::string book_size_text(std::uintmax_t bytes);
+
+// Position key (FEN fields) to opening label, from table lines "moves|name|variation".
+std::map<std::string, std::string> build_opening_names(std::string_view table);
+
+// player_ids.txt: "lichess,chesscom"; anything but exactly two parts gives two empty ids.
+std::pair<std::string, std::string> read_player_ids(std::string_view text);
+
+}
