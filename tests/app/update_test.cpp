@@ -317,3 +317,15 @@ TEST(State, FreshStateStartsAsANewUserSeesIt)
     EXPECT_FALSE(configured.db_present);
 }
 }
+
+namespace {
+TEST(Boot, PuzzleFileCountsAsPresentWhenItsPathExists)
+{
+    auto folder = app_test::fresh_folder("puzzle-file");
+    EXPECT_FALSE(app::puzzle_file_present((folder / "lichess_db_puzzle.csv").string()));
+    app_test::write_file(folder / "lichess_db_puzzle.csv", "PuzzleId,FEN\n");
+    EXPECT_TRUE(app::puzzle_file_present((folder / "lichess_db_puzzle.csv").string()));
+    EXPECT_TRUE(app::puzzle_file_present(folder.string())); // a folder counts too
+    EXPECT_FALSE(app::puzzle_file_present(""));
+}
+}
