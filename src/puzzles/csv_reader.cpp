@@ -7,6 +7,9 @@
 #include <memory>
 #include <utility>
 #include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 namespace puzzles {
@@ -21,6 +24,29 @@ namespace {
     }();
 
     enum class State { FieldStart, Unquoted, Quoted, AfterQuote };
+
+    // The first comma, CR or LF at or after `at`, or `end`. Sixteen bytes at a time where the
+    // processor allows: this loop is most of the search's time.
+    std::size_t find_stop(const char* data, std::size_t at, std::size_t end)
+    {
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (at + 16 <= end) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+            int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            at += 16;
+        }
+#endif
+        while (at < end && !stops[static_cast<unsigned char>(data[at])])
+            ++at;
+        return at;
+    }
 }
 
 CsvReader::CsvReader(Source source, std::size_t block_size)
@@ -111,9 +137,7 @@ bool CsvReader::next(CsvRecord& record)
             state = State::Unquoted;
             [[fallthrough]];
         case State::Unquoted: {
-            std::size_t stop = m_pos;
-            while (stop < m_end && !stops[static_cast<unsigned char>(data[stop])])
-                ++stop;
+            std::size_t stop = find_stop(data, m_pos, m_end);
             if (stop > m_pos) {
                 started = true;
                 append(data + m_pos, stop - m_pos);

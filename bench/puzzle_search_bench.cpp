@@ -1,0 +1,147 @@
+// Times a puzzle search that matches nothing, so that it scans the whole file, reports the
+// peak memory, and checks a few searches against a plain line-by-line reader of the same
+// file. bench/run_puzzle_search.sh sets it beside grep on the same file.
+// Usage: puzzle_search_bench <file> [repeats = 3]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+#include "app/settings_enums.h"
+#include "puzzles/puzzle_search.h"
+#include "puzzles/vocabulary.h"
+
+namespace {
+// The reference: std::getline and a field splitter with the same rules, written for clarity.
+std::vector<std::string> split_line(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                fields.back() += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.back() += c;
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<puzzles::Puzzle> reference_search(const char* path, const puzzles::SearchFilter& filter)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> header = split_line(line);
+    std::vector<std::size_t> at;
+    for (const char* name : { "PuzzleId", "FEN", "Moves", "Rating", "RatingDeviation", "Popularity",
+             "NbPlays", "Themes", "GameUrl", "OpeningTags" })
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (header[i] == name)
+                at.push_back(i);
+    std::string tag = filter.variation_name != "Any_Variation"
+        ? filter.variation_name
+        : std::string(puzzles::opening_tag_name(static_cast<app::Openings>(filter.opening)));
+    std::string theme(puzzles::theme_tag_name(static_cast<app::PuzzleTheme>(filter.theme)));
+    std::vector<puzzles::Puzzle> found;
+    while (found.size() < filter.limit && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        auto f = split_line(line);
+        if (f.size() != header.size())
+            continue;
+        puzzles::Puzzle p { f[at[0]], f[at[1]], f[at[2]], std::atoi(f[at[3]].c_str()),
+            std::atoi(f[at[4]].c_str()), std::atoi(f[at[5]].c_str()), std::atoi(f[at[6]].c_str()),
+            f[at[7]], f[at[8]], f[at[9]] };
+        if (filter.opening != 0) {
+            if (p.opening_tags.find(tag) == std::string::npos)
+                continue;
+            bool black = p.game_url.find("black") != std::string::npos;
+            if ((filter.side == 1 && !black) || (filter.side == 2 && black))
+                continue;
+        }
+        if (p.rating < filter.min_rating || p.rating > filter.max_rating
+            || p.popularity < filter.min_popularity)
+            continue;
+        if (p.themes.find(theme) == std::string::npos)
+            continue;
+        found.push_back(p);
+    }
+    return found;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <file> [repeats]\n", argv[0]);
+        return 2;
+    }
+    const char* path = argv[1];
+    int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+
+    // 1. A search that matches nothing reads every record.
+    puzzles::SearchFilter none;
+    none.min_rating = 4000;
+    none.theme = static_cast<std::uint8_t>(app::PuzzleTheme::Crushing);
+    double best = 1e9, best_cpu = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        std::clock_t cpu = std::clock();
+        auto found = puzzles::search_puzzle_csv(path, none);
+        double cpu_seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        double wall = seconds_since(start);
+        if (!found.empty()) {
+            std::fprintf(stderr, "the empty search found %zu puzzles\n", found.size());
+            return 1;
+        }
+        best = std::min(best, wall);
+        best_cpu = std::min(best_cpu, cpu_seconds);
+    }
+    std::printf("full scan: %.3f s wall, %.3f s CPU (best of %d)\n", best, best_cpu, repeats);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the full scan: %.1f MB\n", usage.ru_maxrss / 1024.0);
+
+    // 2. Searches that find puzzles give what the plain reader gives.
+    std::vector<puzzles::SearchFilter> filters(4);
+    filters[0].limit = 5000;
+    filters[1].limit = ~0ull, filters[1].opening = 1, filters[1].theme = 16,
+    filters[1].min_rating = 1200;
+    filters[2].limit = ~0ull, filters[2].opening = 24, filters[2].side = 1,
+    filters[2].min_popularity = -50,
+    filters[2].variation_name = "Kings_Indian_Defense_Normal_Variation";
+    filters[3].limit = 20000, filters[3].theme = 33, filters[3].max_rating = 1400,
+    filters[3].side = 2;
+    bool same = true;
+    for (const auto& filter : filters) {
+        auto ours = puzzles::search_puzzle_csv(path, filter);
+        auto reference = reference_search(path, filter);
+        std::printf("search: %zu puzzles, %s\n", ours.size(),
+            ours == reference ? "same as the plain reader" : "DIFFERENT");
+        same = same && ours == reference;
+    }
+
+    return same ? 0 : 1;
+}
