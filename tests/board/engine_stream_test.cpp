@@ -658,4 +658,22 @@ TEST(EngineProcess, AnalysesWithStockfish)
     EXPECT_TRUE(child_processes().empty());
 }
 
+TEST(EngineProcess, ExitsStockfishMidSearchWithinOneSecond)
+{
+    if (!std::filesystem::exists(stockfish))
+        GTEST_SKIP() << "stockfish is not installed";
+    ProcessRun run(stockfish, "infinite");
+    auto ready = kind<app::Message::EngineReady>(run.next(10s));
+    ASSERT_TRUE(ready);
+    board::EngineSender sender = ready->sender;
+    run.output_where([](const auto& o) { return o.best_move.has_value(); });
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sender.send("EXIT"));
+    auto stopped = kind<app::Message::StopEngine>(run.next_event(3s));
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->exiting);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_TRUE(child_processes().empty());
+}
+
 }
