@@ -167,6 +167,8 @@ Task make_user_move(
     state.pending_arrow.reset();
     state.hint_arrow.reset();
     state.engine_arrow.reset();
+    if (from >= 64 || to >= 64)
+        return Task::none();
     switch (state.mode) {
     case PlayMode::Puzzle:
         return make_puzzle_move(state, from, to, clock);
