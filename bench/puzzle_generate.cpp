@@ -111,7 +111,8 @@ int main(int argc, char** argv)
         std::string url = "https://lichess.org/" + random_text(random, 8);
         if (random() % 2)
             url += "/black";
-        url += "#" + std::to_string(10 + random() % 90);
+        url += '#';
+        url += std::to_string(10 + random() % 90);
         std::string opening = random() % 10 < 6 ? "" : tags[random() % tags.size()];
 
         record.clear();
