@@ -201,24 +201,6 @@ Task on_analyze_pgn_input(AppState&, Message::AnalyzePgnInput)
 }
 
 // Puzzles, panel pages, settings and downloads.
-Task on_search_tab(AppState&, Message::SearchTab)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_settings_tab(AppState&, Message::SettingsTab)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_puzzle_tab(AppState&, Message::PuzzleTab)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
 Task on_pdf_export_file_chosen(AppState&, Message::PdfExportFileChosen)
 {
     // FIXME: built with the side panel pages
@@ -231,73 +213,7 @@ Task on_pgn_export_file_chosen(AppState&, Message::PgnExportFileChosen)
     return Task::none();
 }
 
-Task on_settings_saved(AppState&, Message::SettingsSaved)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_engine_path_chosen(AppState&, Message::EnginePathChosen)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_pgn_database_chosen(AppState&, Message::PgnDatabaseChosen)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
 Task on_toggle_favorite(AppState&, Message::ToggleFavorite)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_puzzle_number_changed(AppState&, Message::PuzzleNumberChanged)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_download_database(AppState&, Message::DownloadDatabase)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_download_requested(AppState&, Message::DownloadRequested)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_download_finished(AppState&, Message::DownloadFinished)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_download_progress(AppState&, Message::DownloadProgress)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_download_status_changed(AppState&, Message::DownloadStatusChanged)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_book_download_finished(AppState&, Message::BookDownloadFinished)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_open_url(AppState&, Message::OpenUrl)
 {
     // FIXME: built with the side panel pages
     return Task::none();

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "board/engine_control.h"
+#include "views/control_center.h"
 
 namespace app {
 namespace {
@@ -84,6 +85,8 @@ Task on_window_resized(AppState& state, float width, float height)
         state.settings_tab.window_width = width;
         state.settings_tab.window_height = height;
     }
+    // The control centre stays where it can be grabbed in the new size.
+    views::fit_control_center(state.control_center, { width, height });
     return Task::none();
 }
 

@@ -1,0 +1,173 @@
+// The side panel's tab messages, the settings record's arrival, the settings tab's dialog
+// answers, the puzzle-database download flags and links.
+#include "app/handlers.h"
+
+#include <utility>
+#include "app/settings_tab.h"
+#include "app/shared_steps.h"
+#include "app/state.h"
+#include "app/tasks.h"
+#include "platform/clipboard.h"
+#include "platform/launcher.h"
+#include "puzzles/search_tab.h"
+#include "views/piece_images.h"
+
+namespace app {
+namespace {
+    puzzles::SearchSources search_sources()
+    {
+        puzzles::SearchSources sources;
+        sources.store_settings = [](const std::function<void(PellmoraConfig&)>& change) {
+            // Only a file that reads is rewritten; a missing or broken one keeps no filters.
+            std::filesystem::path path = settings_path();
+            SettingsFile file = read_settings_file(path);
+            if (file.state != SettingsFile::State::Read)
+                return;
+            change(file.settings);
+            save_settings(path, file.settings);
+        };
+        sources.results_limit = [] { return load_settings().search_results_limit; };
+        sources.puzzle_file = startup_settings().puzzle_db_location;
+        return sources;
+    }
+
+    // A search tab's options carry the language their labels are shown in.
+    void set_search_language(puzzles::SearchTabState& tab, Language lang)
+    {
+        tab.lang = lang;
+        tab.theme.lang = lang;
+        tab.opening.lang = lang;
+        tab.variation.lang = lang;
+    }
+}
+
+Task on_search_tab(AppState& state, Message::SearchTab message)
+{
+    Task task = puzzles::update_search_tab(state.search_tab, message.message, search_sources());
+    // The copy follows the file, so that a later Save of the settings tab keeps the filters.
+    if (std::holds_alternative<SearchMessage::Search>(message.message.kind))
+        puzzles::store_last_filters(state.search_tab, state.settings);
+    return task;
+}
+
+Task on_settings_tab(AppState& state, Message::SettingsTab message)
+{
+    return update_settings_tab(state.settings_tab, state.settings, message.message);
+}
+
+Task on_puzzle_tab(AppState&, Message::PuzzleTab message)
+{
+    using P = PuzzleTabMessage;
+    return std::visit(
+        [](const auto& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, P::Copy>) {
+                (void)platform::set_clipboard_text(m.text);
+            } else if constexpr (std::is_same_v<M, P::OpenLink>) {
+                // Only web links open; anything else is refused by the launcher.
+                (void)platform::open_url(m.text);
+            }
+            // Typed text is dropped, so the boxes keep showing the puzzle's own texts. FIXME:
+            // the screenshot and the PDF and PGN exports come with the exports.
+            return Task::none();
+        },
+        message.message.kind);
+}
+
+Task on_puzzle_number_changed(AppState& state, Message::PuzzleNumberChanged message)
+{
+    state.puzzle_number_text = std::move(message.text);
+    return Task::none();
+}
+
+Task on_settings_saved(AppState& state, Message::SettingsSaved message)
+{
+    if (!message.settings)
+        return Task::none();
+    SettingsTab& tab = state.settings_tab;
+    // A refresh that started before a newer refresh or Save would undo it.
+    if (!take_settings_answer(tab, message.generation))
+        return Task::none();
+    PellmoraConfig& record = *message.settings;
+    // A running engine takes a typed path only on Save, not at every keystroke of the box.
+    if (state.engine_off || is_saved_answer(tab, message.generation))
+        state.engine_path = tab.engine_path_text;
+    state.lang = record.lang;
+    state.puzzle_tab_lang = record.lang;
+    set_search_language(state.search_tab, record.lang);
+    std::optional<std::string> pgn_path = record.pgn_database_path;
+    state.settings = std::move(record);
+    state.piece_images = views::load_piece_images(tab.piece_theme);
+    state.search_tab.promotion_icons = views::load_white_piece_icons(tab.piece_theme);
+    // The library is read again only when the database changed, and as at a dialog choice.
+    if (!pgn_path || pgn_path == tab.loaded_pgn_path)
+        return Task::none();
+    tab.loaded_pgn_path = pgn_path;
+    return load_games_from_file(*pgn_path);
+}
+
+Task on_engine_path_chosen(AppState& state, Message::EnginePathChosen message)
+{
+    if (!message.path)
+        return Task::none();
+    state.settings_tab.engine_path_text = *message.path;
+    state.engine_path = *message.path;
+    return Task::none();
+}
+
+Task on_pgn_database_chosen(AppState& state, Message::PgnDatabaseChosen message)
+{
+    if (!message.path)
+        return Task::none();
+    state.settings_tab.pgn_path_text = *message.path;
+    state.settings_tab.loaded_pgn_path = *message.path;
+    return load_games_from_file(*message.path);
+}
+
+Task on_download_database(AppState& state, Message::DownloadDatabase)
+{
+    state.downloading = true;
+    return Task::none();
+}
+
+Task on_download_requested(AppState& state, Message::DownloadRequested)
+{
+    state.downloading = true;
+    return Task::none();
+}
+
+Task on_download_finished(AppState& state, Message::DownloadFinished)
+{
+    state.downloading = false;
+    state.db_present = true;
+    return Task::none();
+}
+
+Task on_download_progress(AppState& state, Message::DownloadProgress message)
+{
+    state.download_status = std::move(message.text);
+    return Task::none();
+}
+
+Task on_download_status_changed(AppState& state, Message::DownloadStatusChanged message)
+{
+    state.download_status = std::move(message.text);
+    return Task::none();
+}
+
+Task on_book_download_finished(AppState& state, Message::BookDownloadFinished)
+{
+    state.downloading = false;
+    trainer_refresh(state);
+    state.status = "Book Download Finished!";
+    return Task::none();
+}
+
+Task on_open_url(AppState&, Message::OpenUrl message)
+{
+    // Only http and https links reach the browser; a refused or failed launch is ignored.
+    (void)platform::open_url(message.url);
+    return Task::none();
+}
+
+}
