@@ -16,6 +16,7 @@
 #include "toolkit/run.h"
 #include "views/board_grid.h"
 #include "views/embedded.h"
+#include "views/texts.h"
 
 namespace app {
 
@@ -26,6 +27,8 @@ toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
     window.size = { settings.window_width, settings.window_height };
     window.icon = window_icon();
     window.fonts.texts = translation_texts();
+    for (std::string& text : views::fixed_texts())
+        window.fonts.texts.push_back(std::move(text));
     window.fonts.default_size = 16;
     return window;
 }

@@ -1,0 +1,175 @@
+// The program in a real window (SDL's offscreen driver), started as a new user would start it:
+// from a folder holding the shipped data, with no settings of its own. Each test runs the
+// whole program once and reads back what the window drew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <variant>
+#include "app/message.h"
+#include "app/program.h"
+#include "app/state.h"
+#include "app/update.h"
+#include "runtime/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::Message;
+using app::Task;
+
+// A fresh user: an empty home and data folder, and a working folder with the shipped data.
+fs::path new_user(const std::string& name)
+{
+    fs::path root
+        = fs::temp_directory_path() / ("tnk_window_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "home");
+    fs::copy(fs::path(TNK_SOURCE_DIR) / "data", root / "run", fs::copy_options::recursive);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "home" / "data").c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::create_directories(root / "home" / "data" / "Tarnwick");
+    fs::current_path(root / "run");
+    return root;
+}
+
+void write_puzzles(const fs::path& root)
+{
+    std::ofstream csv(root / "home" / "data" / "Tarnwick" / "lichess_db_puzzle.csv");
+    csv << "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl,"
+           "OpeningTags\n"
+        << "00008,r6k/pp2r2p/4Rp1Q/3p4/8/1N1P2R1/PqP2bPP/7K b - - 0 24,f2g3 e6e7 b2b1 b3c1 "
+           "b1c1 h6c1,1913,75,94,6230,crushing hangingPiece long middlegame,"
+           "https://lichess.org/787zsVup/black#48,\n";
+}
+
+// Runs the program until it has drawn its first screen a few times, and keeps the last picture.
+std::optional<runtime::Screenshot> run_and_screenshot()
+{
+    static std::optional<runtime::Screenshot> shot;
+    static int shots = 0;
+    shot.reset();
+    shots = 0;
+    auto take = [] {
+        return Task::window(runtime::window_action::TakeScreenshot {},
+            [](const runtime::WindowReply& reply) -> std::optional<Message> {
+                if (auto* picture = std::get_if<runtime::Screenshot>(&reply))
+                    return Message { Message::ScreenshotTaken { *picture } };
+                return std::nullopt;
+            });
+    };
+    int code = app::run_program([take](app::AppState& state, Message message) -> Task {
+        if (std::holds_alternative<Message::Started>(message.kind))
+            return Task::batch({ app::update(state, std::move(message)), take() });
+        if (auto* taken = std::get_if<Message::ScreenshotTaken>(&message.kind)) {
+            // The first frames may still be loading pictures; the third one is settled.
+            shot = taken->screenshot;
+            if (++shots < 3)
+                return take();
+            return Task::window(runtime::window_action::Close {});
+        }
+        return app::update(state, std::move(message));
+    });
+    EXPECT_EQ(code, 0);
+    return shot;
+}
+
+struct Pixels {
+    const runtime::Screenshot& shot;
+    const std::uint8_t* at(int x, int y) const
+    {
+        return &shot.rgba[std::size_t((y * shot.width + x) * 4)];
+    }
+    bool is(int x, int y, std::uint32_t rgb, int tolerance = 3) const
+    {
+        const std::uint8_t* p = at(x, y);
+        return std::abs(p[0] - int(rgb >> 16 & 255)) <= tolerance
+            && std::abs(p[1] - int(rgb >> 8 & 255)) <= tolerance
+            && std::abs(p[2] - int(rgb & 255)) <= tolerance;
+    }
+    // The smallest rectangle holding every pixel of the two colours.
+    struct Box {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    };
+    Box box_of(std::uint32_t a, std::uint32_t b) const
+    {
+        Box box;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (is(x, y, a) || is(x, y, b)) {
+                    box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                    ++box.count;
+                }
+        return box;
+    }
+    int count(int x0, int y0, int x1, int y1, std::uint32_t rgb, int tolerance) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += is(x, y, rgb, tolerance);
+        return n;
+    }
+};
+
+constexpr std::uint32_t light_square = 0xEBF9FF, dark_square = 0x6EAED5; // the Blue theme
+
+TEST(AppWindow, MainScreenShowsTheBoardWithItsPieces)
+{
+    fs::path root = new_user("main");
+    write_puzzles(root);
+    auto shot = run_and_screenshot();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 1010);
+    ASSERT_EQ(shot->height, 680);
+    Pixels pixels { *shot };
+
+    auto board = pixels.box_of(light_square, dark_square);
+    ASSERT_GT(board.count, 100000); // both square colours fill a large board
+    EXPECT_GT(
+        pixels.count(board.left, board.top, board.right, board.bottom, light_square, 3), 30000);
+    EXPECT_GT(
+        pixels.count(board.left, board.top, board.right, board.bottom, dark_square, 3), 30000);
+    int side = board.right - board.left + 1;
+    EXPECT_NEAR(side, 8 * 68, 3);
+    EXPECT_NEAR(board.bottom - board.top + 1, side, 3);
+
+    // The white king stands on e1 (its outline is near black), e4 is empty, and a8's rook is
+    // drawn on the top-left square.
+    int s = side / 8;
+    auto ink = [&](int file, int row) {
+        int x = board.left + file * s, y = board.top + row * s;
+        return pixels.count(x + 4, y + 4, x + s - 4, y + s - 4, 0x000000, 60);
+    };
+    EXPECT_GT(ink(4, 7), 100) << "e1";
+    EXPECT_GT(ink(0, 0), 100) << "a8";
+    EXPECT_EQ(ink(4, 4), 0) << "e4";
+
+    // Below the board: the status line's text and the mode bar's radios.
+    int below = board.bottom + 1;
+    EXPECT_GT(pixels.count(0, below, board.right, shot->height, 0x000000, 80), 50);
+    EXPECT_GT(pixels.count(0, below, board.right, shot->height, 0xE94C62, 20), 20);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+}
+
+TEST(AppWindow, WithoutThePuzzleFileTheDownloadPageShows)
+{
+    fs::path root = new_user("missing");
+    auto shot = run_and_screenshot();
+    ASSERT_TRUE(shot);
+    Pixels pixels { *shot };
+    auto board = pixels.box_of(light_square, dark_square);
+    EXPECT_LT(board.count, 20000); // no board, at most a button in the theme colours
+    // Text on the white page, and a button.
+    EXPECT_GT(pixels.count(0, 0, shot->width, shot->height, 0x000000, 80), 200);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+}
+
+}
