@@ -7,15 +7,4 @@
 #include "app/state.h"
 
 namespace games {
-std::vector<PgnGame> parse_pgn_games(std::string_view)
-{
-    // FIXME: built with the PGN game reading
-    return {};
-}
-
-std::string read_pgn_file(const std::filesystem::path&)
-{
-    // FIXME: built with the PGN game reading
-    return {};
-}
 }

@@ -275,54 +275,6 @@ Task on_toggle_master_moves(AppState&, Message::ToggleMasterMoves)
     return Task::none();
 }
 
-Task on_open_pgn_file(AppState&, Message::OpenPgnFile)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_pgn_file_chosen(AppState&, Message::PgnFileChosen)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_library_pgn_text_changed(AppState&, Message::LibraryPgnTextChanged)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_paste_and_analyze(AppState&, Message::PasteAndAnalyze)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_library_game_selected(AppState&, Message::LibraryGameSelected)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_started(AppState&, Message::Started)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_games_loaded(AppState&, Message::GamesLoaded)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_library_search_changed(AppState&, Message::LibrarySearchChanged)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
 Task on_lichess_user_changed(AppState&, Message::LichessUserChanged)
 {
     // FIXME: built with the master moves, game library and game fetchers
