@@ -53,7 +53,7 @@ struct is_alternative<T, std::variant<Kinds...>>
     Type() = default;                                                                              \
     template <typename T>                                                                          \
     requires is_alternative<T, Kind>::value Type(T&& value)                                        \
-        : kind(std::forward<T>(value))                                                             \
+        : kind(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value))                 \
     {                                                                                              \
     }
 
