@@ -55,25 +55,6 @@ Task on_settings_tab(AppState& state, Message::SettingsTab message)
     return update_settings_tab(state.settings_tab, state.settings, message.message);
 }
 
-Task on_puzzle_tab(AppState&, Message::PuzzleTab message)
-{
-    using P = PuzzleTabMessage;
-    return std::visit(
-        [](const auto& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, P::Copy>) {
-                (void)platform::set_clipboard_text(m.text);
-            } else if constexpr (std::is_same_v<M, P::OpenLink>) {
-                // Only web links open; anything else is refused by the launcher.
-                (void)platform::open_url(m.text);
-            }
-            // Typed text is dropped, so the boxes keep showing the puzzle's own texts. FIXME:
-            // the screenshot and the PDF and PGN exports come with the exports.
-            return Task::none();
-        },
-        message.message.kind);
-}
-
 Task on_puzzle_number_changed(AppState& state, Message::PuzzleNumberChanged message)
 {
     state.puzzle_number_text = std::move(message.text);

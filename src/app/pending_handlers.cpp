@@ -201,18 +201,6 @@ Task on_analyze_pgn_input(AppState&, Message::AnalyzePgnInput)
 }
 
 // Puzzles, panel pages, settings and downloads.
-Task on_pdf_export_file_chosen(AppState&, Message::PdfExportFileChosen)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
-Task on_pgn_export_file_chosen(AppState&, Message::PgnExportFileChosen)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
 Task on_toggle_favorite(AppState&, Message::ToggleFavorite)
 {
     // FIXME: built with the side panel pages

@@ -1,0 +1,112 @@
+// The current-puzzle tab's buttons, and the answers of its export dialogs: the loaded puzzles
+// written as a PDF sheet or as PGN.
+#include "app/export_handlers.h"
+
+#include <charconv>
+#include <fmt/format.h>
+#include "app/state.h"
+#include "app/tasks.h"
+#include "platform/clipboard.h"
+#include "platform/launcher.h"
+#include "puzzles/export.h"
+
+namespace app {
+namespace {
+    constexpr std::int32_t default_pdf_pages = 50;
+
+    // A failed export says why in the status line; puzzles that were left out are named on
+    // standard error and counted there, so the user never takes a short file for a whole one.
+    void report_export(AppState& state, const Result<puzzles::ExportReport>& report)
+    {
+        if (!report) {
+            state.status = report.error().message;
+            return;
+        }
+        if (report->skipped.empty())
+            return;
+        for (const std::string& id : report->skipped)
+            fmt::print(
+                stderr, "Export left out puzzle {}: its position or moves do not read\n", id);
+        state.status = fmt::format(
+            "{} puzzles could not be read and were left out of the export", report->skipped.size());
+    }
+}
+
+platform::FileDialog export_file_dialog(std::string extension)
+{
+    std::string name = "puzzles." + extension;
+    return { platform::DialogKind::SaveFile, {}, { { extension, { extension } } }, name };
+}
+
+Task pick_pdf_export_file()
+{
+    return Task::perform([] { return show_dialog(export_file_dialog("pdf")); },
+        [](ChosenPath path) -> Message {
+            return Message::PdfExportFileChosen { std::move(path) };
+        });
+}
+
+Task pick_pgn_export_file()
+{
+    return Task::perform([] { return show_dialog(export_file_dialog("pgn")); },
+        [](ChosenPath path) -> Message {
+            return Message::PgnExportFileChosen { std::move(path) };
+        });
+}
+
+Task on_puzzle_tab(AppState& state, Message::PuzzleTab message)
+{
+    using P = PuzzleTabMessage;
+    return std::visit(
+        [&state](const auto& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, P::Copy>) {
+                (void)platform::set_clipboard_text(m.text);
+            } else if constexpr (std::is_same_v<M, P::OpenLink>) {
+                // Only web links open; anything else is refused by the launcher.
+                (void)platform::open_url(m.text);
+            } else if constexpr (std::is_same_v<M, P::TakeScreenshot>) {
+                // Before the window's identity has arrived there is no window to take.
+                if (state.window_id)
+                    return take_screenshot();
+            } else if constexpr (std::is_same_v<M, P::ExportPdf>) {
+                return pick_pdf_export_file();
+            } else if constexpr (std::is_same_v<M, P::ExportPgn>) {
+                return pick_pgn_export_file();
+            }
+            // Typed text is dropped, so the boxes keep showing the puzzle's own texts.
+            return Task::none();
+        },
+        message.message.kind);
+}
+
+std::int32_t pdf_page_count(std::string_view text)
+{
+    // A leading plus sign reads as well as a minus sign; nothing else may surround the digits.
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
+        text.remove_prefix(1);
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc {} || end != text.data() + text.size() || text.empty())
+        return default_pdf_pages;
+    return value;
+}
+
+Task on_pdf_export_file_chosen(AppState& state, Message::PdfExportFileChosen message)
+{
+    if (!message.path)
+        return Task::none();
+    std::int32_t pages = pdf_page_count(state.settings_tab.pdf_pages_text);
+    report_export(state, puzzles::export_pdf(state.puzzles, pages, state.lang, *message.path));
+    return Task::none();
+}
+
+Task on_pgn_export_file_chosen(AppState& state, Message::PgnExportFileChosen message)
+{
+    if (!message.path)
+        return Task::none();
+    report_export(state, puzzles::export_pgn(state.puzzles, *message.path));
+    return Task::none();
+}
+
+}

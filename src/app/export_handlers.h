@@ -1,0 +1,23 @@
+// The puzzle exports of the current-puzzle tab: the save dialog that asks where an export goes,
+// and the exports run when its answer arrives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "app/handlers.h"
+#include "platform/dialogs.h"
+
+namespace app {
+
+// A save dialog with one file type named by the extension, proposing "puzzles.<extension>".
+platform::FileDialog export_file_dialog(std::string extension);
+
+// The dialog tasks of the tab's export buttons: PdfExportFileChosen and PgnExportFileChosen.
+Task pick_pdf_export_file();
+Task pick_pgn_export_file();
+
+// The page-count box's text as a signed 32-bit decimal number; 50 when it does not read.
+std::int32_t pdf_page_count(std::string_view text);
+
+}
