@@ -17,7 +17,11 @@ while [ $# -gt 0 ]; do
 done
 [ "$install" -eq 1 ] && install_packages "${run_packages[@]}" "${test_packages[@]}"
 
+# The application's files need up to about 2 GB of compiler memory each: keep to the memory.
+mem_gb=$(awk '/MemTotal/ { print int($2 / 1048576) }' /proc/meminfo)
 jobs=$(nproc)
+[ $((mem_gb / 2)) -lt "$jobs" ] && jobs=$((mem_gb / 2))
+[ "$jobs" -lt 1 ] && jobs=1
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=offscreen
 
