@@ -91,15 +91,15 @@ struct Pixels {
             && std::abs(p[1] - int(rgb >> 8 & 255)) <= tolerance
             && std::abs(p[2] - int(rgb & 255)) <= tolerance;
     }
-    // The smallest rectangle holding every pixel of the two colours.
+    // The smallest rectangle holding every pixel of the two colours left of x_end.
     struct Box {
         int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
     };
-    Box box_of(std::uint32_t a, std::uint32_t b) const
+    Box box_of(std::uint32_t a, std::uint32_t b, int x_end) const
     {
         Box box;
         for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x)
+            for (int x = 0; x < std::min(x_end, shot.width); ++x)
                 if (is(x, y, a) || is(x, y, b)) {
                     box.left = std::min(box.left, x), box.right = std::max(box.right, x);
                     box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
@@ -129,7 +129,8 @@ TEST(AppWindow, MainScreenShowsTheBoardWithItsPieces)
     ASSERT_EQ(shot->height, 680);
     Pixels pixels { *shot };
 
-    auto board = pixels.box_of(light_square, dark_square);
+    // The board column lies left of the right column (430 wide, 10 apart).
+    auto board = pixels.box_of(light_square, dark_square, shot->width - 440);
     ASSERT_GT(board.count, 100000); // both square colours fill a large board
     EXPECT_GT(
         pixels.count(board.left, board.top, board.right, board.bottom, light_square, 3), 30000);
@@ -139,21 +140,22 @@ TEST(AppWindow, MainScreenShowsTheBoardWithItsPieces)
     EXPECT_NEAR(side, 8 * 68, 3);
     EXPECT_NEAR(board.bottom - board.top + 1, side, 3);
 
-    // The white king stands on e1 (its outline is near black), e4 is empty, and a8's rook is
-    // drawn on the top-left square.
+    // On the files the floating control centre leaves free: the rooks on h1 and h8 (their
+    // outlines are near black) and an empty g4.
     int s = side / 8;
     auto ink = [&](int file, int row) {
         int x = board.left + file * s, y = board.top + row * s;
         return pixels.count(x + 4, y + 4, x + s - 4, y + s - 4, 0x000000, 60);
     };
-    EXPECT_GT(ink(4, 7), 100) << "e1";
-    EXPECT_GT(ink(0, 0), 100) << "a8";
-    EXPECT_EQ(ink(4, 4), 0) << "e4";
+    EXPECT_GT(ink(7, 7), 100) << "h1";
+    EXPECT_GT(ink(7, 0), 100) << "h8";
+    EXPECT_EQ(ink(6, 4), 0) << "g4";
 
     // Below the board: the status line's text and the mode bar's radios.
     int below = board.bottom + 1;
-    EXPECT_GT(pixels.count(0, below, board.right, shot->height, 0x000000, 80), 50);
-    EXPECT_GT(pixels.count(0, below, board.right, shot->height, 0xE94C62, 20), 20);
+    int free_x = board.left + 5 * s;
+    EXPECT_GT(pixels.count(free_x, below, board.right, shot->height, 0x000000, 80), 50);
+    EXPECT_GT(pixels.count(free_x, below, board.right, shot->height, 0xE94C62, 20), 20);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
 }
@@ -164,7 +166,7 @@ TEST(AppWindow, WithoutThePuzzleFileTheDownloadPageShows)
     auto shot = run_and_screenshot();
     ASSERT_TRUE(shot);
     Pixels pixels { *shot };
-    auto board = pixels.box_of(light_square, dark_square);
+    auto board = pixels.box_of(light_square, dark_square, shot->width);
     EXPECT_LT(board.count, 20000); // no board, at most a button in the theme colours
     // Text on the white page, and a button.
     EXPECT_GT(pixels.count(0, 0, shot->width, shot->height, 0x000000, 80), 200);
