@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth qpdf poppler-utils zstd sox libsox-fmt-all polyglot pgn-extract python3 gnuchess-book
-    fontforge python3-fontforge
+    fontforge python3-fontforge sqlite3
 )
 
 install_packages()

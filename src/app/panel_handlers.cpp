@@ -9,6 +9,7 @@
 #include "app/tasks.h"
 #include "platform/clipboard.h"
 #include "platform/launcher.h"
+#include "puzzles/favourites_search.h"
 #include "puzzles/search_tab.h"
 #include "views/piece_images.h"
 
@@ -28,6 +29,8 @@ namespace {
         };
         sources.results_limit = [] { return load_settings().search_results_limit; };
         sources.puzzle_file = startup_settings().puzzle_db_location;
+        sources.search_favourites
+            = [](puzzles::SearchFilter filter) { return puzzles::search_favorites(std::move(filter)); };
         return sources;
     }
 

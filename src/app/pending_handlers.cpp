@@ -201,12 +201,6 @@ Task on_analyze_pgn_input(AppState&, Message::AnalyzePgnInput)
 }
 
 // Puzzles, panel pages, settings and downloads.
-Task on_toggle_favorite(AppState&, Message::ToggleFavorite)
-{
-    // FIXME: built with the side panel pages
-    return Task::none();
-}
-
 // Board screenshot and saved games.
 Task on_screenshot_taken(AppState&, Message::ScreenshotTaken)
 {

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_moves.h"
+#include "puzzles/favourites.h"
 
 namespace app {
 
@@ -77,6 +78,12 @@ Task on_retry_puzzle(AppState& state, Message::RetryPuzzle)
 Task on_go_to_puzzle(AppState& state, Message::GoToPuzzle)
 {
     board::go_to_puzzle(state);
+    return Task::none();
+}
+
+Task on_toggle_favorite(AppState& state, Message::ToggleFavorite)
+{
+    puzzles::toggle_favorite(state.puzzles, state.puzzle_index);
     return Task::none();
 }
 

@@ -52,8 +52,9 @@ Subscription subscription(const AppState& state)
         sources.push_back(Subscription::events(control_center_pointer_identity(),
             runtime::EventScope::All, control_center_pointer_filter));
     if (state.downloading)
-        sources.push_back(Subscription::stream(
-            download_identity(), stream_capacity, puzzles::download_puzzle_db));
+        sources.push_back(Subscription::stream(download_identity(),
+            stream_capacity,
+            puzzles::download_db_stream(startup_settings().puzzle_db_location)));
     if (!state.engine_off)
         sources.push_back(
             board::engine_subscription(state.engine_path, state.engine_limit, state.engine_fen));

@@ -17,10 +17,4 @@ toolkit::Widget player_report_view(const games::PlayerReport&)
     return toolkit::space(0, 0);
 }
 
-bool is_favorite(const std::string&)
-{
-    // FIXME: the favourites database comes with the puzzle library.
-    return false;
-}
-
 }

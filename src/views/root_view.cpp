@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include "app/lang.h"
 #include "app/version.h"
+#include "puzzles/favourites.h"
 #include "views/screens.h"
 #include "views/styles.h"
 
@@ -26,7 +27,7 @@ PuzzleNavigation puzzle_navigation(const app::AppState& state)
         nav.has_previous = state.puzzle_index != 0;
         nav.has_next = state.puzzle_index + 1 < state.puzzles.size();
         if (state.puzzle_index < state.puzzles.size())
-            nav.is_favourite = is_favorite(state.puzzles[state.puzzle_index].puzzle_id);
+            nav.is_favourite = puzzles::is_favorite(state.puzzles[state.puzzle_index].puzzle_id);
     }
     nav.restore_available = state.main_game_backup
         && state.main_game_backup->english_san_moves != state.english_san_moves;

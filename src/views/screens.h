@@ -1,6 +1,6 @@
 // The screens and pages that the root view composes but that are built elsewhere: the side
-// panel with its three pages, the floating control centre, the position-setup page, the
-// player report and the favourites lookup.
+// panel with its three pages, the floating control centre, the position-setup page and the
+// player report.
 #pragma once
 
 #include <string>
@@ -20,7 +20,5 @@ toolkit::Element<app::Message> control_center_view(const app::AppState&, const P
 toolkit::Element<app::Message> setup_page_view(const app::AppState&);
 
 toolkit::Widget player_report_view(const games::PlayerReport&);
-
-bool is_favorite(const std::string& puzzle_id);
 
 }
