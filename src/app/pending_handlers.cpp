@@ -6,31 +6,7 @@
 
 namespace app {
 
-// Board selection, moves and play modes.
-Task on_piece_dropped(AppState&, Message::PieceDropped)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_drop_zones_found(AppState&, Message::DropZonesFound)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_mode_selected(AppState&, Message::ModeSelected)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_panel_tab_selected(AppState&, Message::PanelTabSelected)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
+// Board moves that wait for the engine game's controls.
 Task on_takeback_move(AppState&, Message::TakebackMove)
 {
     // FIXME: built with the board and play modes
@@ -43,42 +19,6 @@ Task on_redo_move(AppState&, Message::RedoMove)
     return Task::none();
 }
 
-Task on_jump_to_move(AppState&, Message::JumpToMove)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_play_move(AppState&, Message::PlayMove)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_arrow_drag_started(AppState&, Message::ArrowDragStarted)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_arrow_drag_moved(AppState&, Message::ArrowDragMoved)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_arrow_drag_ended(AppState&, Message::ArrowDragEnded)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_clear_arrows(AppState&, Message::ClearArrows)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
 Task on_new_game(AppState&, Message::NewGame)
 {
     // FIXME: built with the board and play modes
@@ -86,54 +26,6 @@ Task on_new_game(AppState&, Message::NewGame)
 }
 
 Task on_human_side_set(AppState&, Message::HumanSideSet)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_side_selected(AppState&, Message::SideSelected)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_opponent_reply_due(AppState&, Message::OpponentReplyDue)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_eval_bar_toggled(AppState&, Message::EvalBarToggled)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_engine_hints_toggled(AppState&, Message::EngineHintsToggled)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_training_arrows_toggled(AppState&, Message::TrainingArrowsToggled)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_course_arrows_toggled(AppState&, Message::CourseArrowsToggled)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_toggle_right_panel(AppState&, Message::ToggleRightPanel)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_toggle_review_details(AppState&, Message::ToggleReviewDetails)
 {
     // FIXME: built with the board and play modes
     return Task::none();

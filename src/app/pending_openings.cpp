@@ -17,4 +17,14 @@ runtime::Task<app::Message> find_opening_name(app::AppState&)
     // FIXME: built with the opening names
     return runtime::Task<app::Message>::none();
 }
+
+void make_computer_book_move(app::AppState&)
+{
+    // FIXME: built with the opening trainer
+}
+
+void jump_to_move(app::AppState&, std::size_t)
+{
+    // FIXME: built with the analysis board's move list
+}
 }

@@ -2,6 +2,7 @@
 
 #include "app/lang.h"
 #include "app/state.h"
+#include "board/mode_moves.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_solution.h"
@@ -173,8 +174,7 @@ Task make_user_move(
     case PlayMode::Puzzle:
         return make_puzzle_move(state, from, to, clock);
     default:
-        // FIXME: the moves of the Classroom, Engine, Training and Course modes
-        return Task::none();
+        return make_mode_move(state, from, to);
     }
 }
 

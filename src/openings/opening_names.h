@@ -1,6 +1,7 @@
 // Opening labels of the position on the board, the trainer's book moves and scrambled files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ void update_opening_name(app::AppState&);
 // Training modes, asks for the master moves or the database reply.
 runtime::Task<app::Message> find_opening_name(app::AppState&);
 void update_trainer_book_moves(app::AppState&);
+// The trainer's reply in Course mode on the computer's turn: one of the candidate moves, played
+// on the game with its texts and sound; the candidates and the label then follow the position.
+void make_computer_book_move(app::AppState&);
+// Brings the game to the position after `moves` moves by taking moves back or replaying them.
+void jump_to_move(app::AppState&, std::size_t moves);
 // The text of a file scrambled with the program's repeating key; none when unreadable.
 std::optional<std::string> read_scrambled_file(const std::filesystem::path&);
 }

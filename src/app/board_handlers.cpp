@@ -1,0 +1,291 @@
+// The handlings of the board: drops, the play-mode buttons, taking back and replaying moves,
+// moves picked from the move lists, the user's arrows, the side picker and the display switches.
+#include "app/handlers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include "app/shared_steps.h"
+#include "app/state.h"
+#include "board/mode_moves.h"
+#include "board/move_text.h"
+#include "board/puzzle_moves.h"
+#include "board/sounds.h"
+#include "board/training_replies.h"
+#include "chess/fen.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "openings/opening_names.h"
+
+namespace app {
+namespace {
+    using board::PlayMode;
+
+    std::string last_english_san(const AppState& state)
+    {
+        return state.english_san_moves.empty() ? std::string() : state.english_san_moves.back();
+    }
+
+    bool engine_file_exists(const AppState& state)
+    {
+        std::error_code error;
+        return !state.engine_path.empty() && std::filesystem::exists(state.engine_path, error);
+    }
+
+    // The heaviest candidate is played for the computer when the user enters Course mode on
+    // the computer's turn.
+    void play_first_book_move(AppState& state)
+    {
+        chess::Position position = board::current_position(state.board);
+        if (state.side_choice == views::SideOption::BothSides
+            || static_cast<std::uint8_t>(position.side_to_move()) == state.human_side
+            || state.trainer_book_moves.empty())
+            return;
+        const std::string& uci = state.trainer_book_moves.front().uci;
+        auto move = board::legal_move_from_uci(position, uci);
+        if (!move)
+            return;
+        board::record_game_move(state, position, *move, uci);
+        trainer_refresh(state);
+    }
+}
+
+Task on_piece_dropped(AppState& state, Message::PieceDropped)
+{
+    if (state.puzzle_solved != puzzle_unsolved && state.mode == PlayMode::Puzzle)
+        return Task::none();
+    // FIXME: the runtime offers no query of the drop zones under a point yet
+    return Task::none();
+}
+
+Task on_drop_zones_found(AppState& state, Message::DropZonesFound message)
+{
+    if (message.zones.empty())
+        return Task::none();
+    auto zone = state.drop_zones.find(message.zones.front().id);
+    if (zone == state.drop_zones.end())
+        return Task::none();
+    state.selected_square.reset();
+    // A piece let go on its own square was not moved.
+    if (zone->second == message.from)
+        return Task::none();
+    return board::make_user_move(state, message.from, zone->second);
+}
+
+Task on_mode_selected(AppState& state, Message::ModeSelected message)
+{
+    const PlayMode old_mode = state.mode;
+    const PlayMode mode = message.mode;
+    state.mode = mode;
+    state.user_arrows.clear();
+    state.pending_arrow.reset();
+    state.hint_arrow.reset();
+    state.engine_arrow.reset();
+    state.engine_best_move.clear();
+    state.last_move = {};
+    if (mode == PlayMode::Puzzle) {
+        state.panel_tab = views::PanelTab::Search;
+        return position_refresh(state);
+    }
+    state.panel_tab
+        = mode == PlayMode::Training ? views::PanelTab::MasterMoves : views::PanelTab::Notation;
+
+    if (old_mode == PlayMode::Puzzle) {
+        state.board = board::Game { state.puzzle_board, {} };
+        state.history = { state.puzzle_board };
+        state.redo_history.clear();
+        state.san_moves.clear();
+        state.redo_san_moves.clear();
+        state.english_san_moves.clear();
+        state.redo_english_san_moves.clear();
+        state.engine_lines.clear();
+        state.engine_eval_text.clear();
+        state.engine_best_move.clear();
+        state.current_eval = 0.0f;
+        // A new game holds one evaluation per position, like its history.
+        state.eval_history = { state.current_eval };
+        state.redo_eval_history.clear();
+    }
+    openings::update_opening_name(state);
+
+    // Entering Engine mode with the engine running keeps it: a stop sent to the stream that
+    // goes on would end it.
+    const bool engine_stays = mode == PlayMode::Engine && engine_file_exists(state);
+    if (!state.engine_off && !engine_stays) {
+        offer_engine_command(state, "STOP");
+        state.engine_off = true;
+    }
+    state.user_arrows.clear();
+    state.master_arrows.clear();
+    state.engine_arrow.reset();
+    state.engine_eval_text.clear();
+    state.status.clear();
+    state.selected_square.reset();
+    state.pending_arrow.reset();
+
+    switch (mode) {
+    case PlayMode::Engine:
+        if (engine_stays) {
+            state.engine_fen
+                = board::fix_fen_en_passant(chess::to_fen(board::current_position(state.board)));
+            state.engine_off = false;
+            return openings::find_opening_name(state);
+        }
+        return position_refresh(state);
+    case PlayMode::Training:
+        return openings::find_opening_name(state);
+    case PlayMode::Course:
+        openings::update_trainer_book_moves(state);
+        play_first_book_move(state);
+        return position_refresh(state);
+    default:
+        return position_refresh(state);
+    }
+}
+
+Task on_panel_tab_selected(AppState& state, Message::PanelTabSelected message)
+{
+    state.panel_tab = message.tab;
+    return Task::none();
+}
+
+Task on_jump_to_move(AppState& state, Message::JumpToMove message)
+{
+    openings::jump_to_move(state, message.index);
+    play_move_sound(state, last_english_san(state));
+    return openings::find_opening_name(state);
+}
+
+Task on_play_move(AppState& state, Message::PlayMove message)
+{
+    if (state.mode == PlayMode::Puzzle)
+        return Task::none();
+    chess::Position position = board::current_position(state.board);
+    auto move = chess::parse_san(position, message.san);
+    if (!move)
+        return Task::none();
+
+    if (!state.redo_history.empty()) {
+        chess::Position after = position;
+        chess::make_move(after, *move);
+        if (after == state.redo_history.back())
+            return board::redo_task();
+        board::keep_main_line(state);
+        state.variation_map[state.san_moves.size()] = board::variation_text(
+            state.redo_san_moves, state.san_moves.size(), board::VariationSpacing::BlankAfterEach);
+    }
+
+    // The promotion letter belongs to the move, so that its SAN names the piece and its mark.
+    board::record_game_move(state, position, *move, chess::to_uci(*move), &message.san);
+    state.selected_square.reset();
+    trainer_refresh(state);
+    play_move_sound(state, message.san);
+    return position_refresh(state);
+}
+
+Task on_arrow_drag_started(AppState& state, Message::ArrowDragStarted message)
+{
+    state.pending_arrow = SquarePair(message.square, message.square);
+    return Task::none();
+}
+
+Task on_arrow_drag_moved(AppState& state, Message::ArrowDragMoved message)
+{
+    if (state.pending_arrow)
+        state.pending_arrow->second = message.square;
+    return Task::none();
+}
+
+Task on_arrow_drag_ended(AppState& state, Message::ArrowDragEnded message)
+{
+    if (!state.pending_arrow)
+        return Task::none();
+    SquarePair arrow(state.pending_arrow->first, message.square);
+    auto same = std::find(state.user_arrows.begin(), state.user_arrows.end(), arrow);
+    if (same != state.user_arrows.end())
+        state.user_arrows.erase(same);
+    else
+        state.user_arrows.push_back(arrow);
+    state.pending_arrow.reset();
+    return Task::none();
+}
+
+Task on_clear_arrows(AppState& state, Message::ClearArrows)
+{
+    state.user_arrows.clear();
+    state.pending_arrow.reset();
+    state.hint_arrow.reset();
+    return Task::none();
+}
+
+Task on_side_selected(AppState& state, Message::SideSelected message)
+{
+    state.side_choice = message.side;
+    if (message.side != views::SideOption::BothSides)
+        state.human_side = static_cast<std::uint8_t>(message.side);
+    if (state.mode == PlayMode::Engine) {
+        if (!state.engine_off && state.engine_sender)
+            offer_engine_command(state,
+                board::fix_fen_en_passant(chess::to_fen(board::current_position(state.board))));
+        openings::make_computer_book_move(state);
+    } else if (state.mode == PlayMode::Course) {
+        openings::make_computer_book_move(state);
+    } else if (state.mode == PlayMode::Training) {
+        return openings::find_opening_name(state);
+    }
+    if (message.side == views::SideOption::BothSides) {
+        state.engine_arrow.reset();
+        state.engine_best_move.clear();
+    }
+    return Task::none();
+}
+
+Task on_opponent_reply_due(AppState& state, Message::OpponentReplyDue)
+{
+    if (state.mode != PlayMode::Training || state.side_choice == views::SideOption::BothSides)
+        return Task::none();
+    chess::Position position = board::current_position(state.board);
+    if (static_cast<std::uint8_t>(position.side_to_move()) == state.human_side)
+        return Task::none();
+    return board::check_and_make_pgn_move(state);
+}
+
+Task on_eval_bar_toggled(AppState& state, Message::EvalBarToggled message)
+{
+    state.view_flags.eval_bar = message.on;
+    return Task::none();
+}
+
+Task on_engine_hints_toggled(AppState& state, Message::EngineHintsToggled message)
+{
+    state.view_flags.engine_hints = message.on;
+    return Task::none();
+}
+
+Task on_training_arrows_toggled(AppState& state, Message::TrainingArrowsToggled message)
+{
+    state.view_flags.training_arrows = message.on;
+    std::cout << "PGN ARROWS = " << (message.on ? "true" : "false") << '\n';
+    return Task::none();
+}
+
+Task on_course_arrows_toggled(AppState& state, Message::CourseArrowsToggled message)
+{
+    state.view_flags.course_arrows = message.on;
+    return Task::none();
+}
+
+Task on_toggle_right_panel(AppState& state, Message::ToggleRightPanel)
+{
+    state.right_panel_visible = !state.right_panel_visible;
+    return Task::none();
+}
+
+Task on_toggle_review_details(AppState& state, Message::ToggleReviewDetails)
+{
+    state.review_details_open = !state.review_details_open;
+    return Task::none();
+}
+
+}

@@ -1,0 +1,261 @@
+#include "board/mode_moves.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include "app/state.h"
+#include "board/move_text.h"
+#include "board/puzzle_moves.h"
+#include "board/sounds.h"
+#include "chess/movegen.h"
+#include "chess/uci.h"
+#include "openings/opening_names.h"
+
+namespace board {
+namespace {
+    using Task = runtime::Task<app::Message>;
+
+    bool sounds_play(const app::AppState& state)
+    {
+        return state.settings.play_sound && state.audio;
+    }
+
+    void play(const app::AppState& state, std::size_t index)
+    {
+        if (sounds_play(state))
+            play_sound(*state.audio, index);
+    }
+
+    Task finish(app::AppState& state)
+    {
+        openings::update_opening_name(state);
+        return openings::find_opening_name(state);
+    }
+
+    // A king on its start square dropped on its own rook castles towards that rook.
+    std::uint8_t castling_target(
+        const chess::Position& position, std::uint8_t from, std::uint8_t to)
+    {
+        auto king = position.piece_at(from);
+        auto rook = position.piece_at(to);
+        if (!king || !rook || king->type != chess::PieceType::King
+            || rook->type != chess::PieceType::Rook || king->color != rook->color)
+            return to;
+        constexpr std::uint8_t a1 = 0, c1 = 2, e1 = 4, g1 = 6, h1 = 7;
+        constexpr std::uint8_t a8 = 56, c8 = 58, e8 = 60, g8 = 62, h8 = 63;
+        if (from == e1 && to == h1)
+            return g1;
+        if (from == e1 && to == a1)
+            return c1;
+        if (from == e8 && to == h8)
+            return g8;
+        if (from == e8 && to == a8)
+            return c8;
+        return to;
+    }
+
+    bool humans_turn(const app::AppState& state, const chess::Position& position)
+    {
+        return state.side_choice == views::SideOption::BothSides
+            || static_cast<std::uint8_t>(position.side_to_move()) == state.human_side;
+    }
+
+    // Replaying the next taken-back move is a redo; any other move leaves the taken-back line,
+    // which is kept as a side line and, the first time, in the backup of the main game.
+    std::optional<Task> leave_or_redo(
+        app::AppState& state, const chess::Position& position, std::optional<chess::Move> move)
+    {
+        if (state.redo_history.empty() || !move)
+            return std::nullopt;
+        chess::Position after = position;
+        chess::make_move(after, *move);
+        if (after == state.redo_history.back()) {
+            state.selected_square.reset();
+            return redo_task();
+        }
+        keep_main_line(state);
+        if (!state.redo_english_san_moves.empty())
+            state.variation_map[state.san_moves.size()] = variation_text(
+                state.redo_english_san_moves, state.san_moves.size(), VariationSpacing::Single);
+        return std::nullopt;
+    }
+
+    // Classroom and Engine: every legal move (of the human's side in Engine mode) is played.
+    Task free_move(app::AppState& state, std::uint8_t from, std::uint8_t to)
+    {
+        chess::Position position = current_position(state.board);
+        if (state.mode == PlayMode::Classroom)
+            state.master_arrows.clear();
+        else if (!humans_turn(state, position))
+            return Task::none();
+        to = castling_target(position, from, to);
+        std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
+        auto move = legal_move_from_uci(position, uci);
+        if (auto redo = leave_or_redo(state, position, move))
+            return std::move(*redo);
+        if (!move)
+            return Task::none();
+        std::string english = record_game_move(state, position, *move, uci);
+        play(state, move_sound(state.history.back(), english, true));
+        return finish(state);
+    }
+
+    Task training_move(app::AppState& state, std::uint8_t from, std::uint8_t to)
+    {
+        chess::Position position = current_position(state.board);
+        if (!humans_turn(state, position))
+            return Task::none();
+        to = castling_target(position, from, to);
+        if (std::find(
+                state.master_arrows.begin(), state.master_arrows.end(), app::SquarePair(from, to))
+            == state.master_arrows.end()) {
+            state.status = "Move not in PGN database!";
+            state.selected_square.reset();
+            play(state, sound_two_pieces);
+            return Task::none();
+        }
+        std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
+        auto move = legal_move_from_uci(position, uci);
+        state.selected_square.reset();
+        if (!move)
+            return Task::none();
+        record_game_move(state, position, *move, uci);
+        state.user_arrows.clear();
+        state.engine_arrow.reset();
+        state.status = "Correct!";
+        play(state, sound_move);
+        return finish(state);
+    }
+
+    Task course_move(app::AppState& state, std::uint8_t from, std::uint8_t to)
+    {
+        chess::Position position = current_position(state.board);
+        to = castling_target(position, from, to);
+        std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
+        bool in_book = std::any_of(state.trainer_book_moves.begin(), state.trainer_book_moves.end(),
+            [&](const openings::BookMove& candidate) { return candidate.uci == uci; });
+        if (!in_book) {
+            state.status = "Not in Book!";
+            state.selected_square.reset();
+            state.pending_arrow.reset();
+            play(state, sound_two_pieces);
+            return Task::none();
+        }
+        auto move = legal_move_from_uci(position, uci);
+        if (!move)
+            return finish(state);
+        std::string english = record_game_move(state, position, *move, uci);
+        state.status = "Correct Book Move!";
+        openings::update_trainer_book_moves(state);
+        if (!state.trainer_book_moves.empty())
+            openings::make_computer_book_move(state);
+        // The user's sound follows the trainer's reply, whose own sound has started already.
+        play(state, move_sound(state.history.back(), english, true));
+        return finish(state);
+    }
+}
+
+chess::Position current_position(const Game& game)
+{
+    chess::Position position = game.start;
+    for (chess::Move move : game.moves)
+        chess::make_move(position, move);
+    return position;
+}
+
+Task redo_task()
+{
+    return Task::done(app::Message::RedoMove {});
+}
+
+std::string variation_text(
+    const std::vector<std::string>& redo_moves, std::size_t ply, VariationSpacing spacing)
+{
+    std::string text;
+    std::size_t p = ply;
+    for (auto it = redo_moves.rbegin(); it != redo_moves.rend(); ++it, ++p) {
+        std::size_t number = p / 2 + 1;
+        if (spacing == VariationSpacing::Single) {
+            if (!text.empty())
+                text += ' ';
+            if (p % 2 == 0)
+                text += fmt::format("{}. {}", number, *it);
+            else if (it == redo_moves.rbegin())
+                text += fmt::format("{}...{}", number, *it);
+            else
+                text += *it;
+        } else {
+            if (p % 2 == 0)
+                text += fmt::format("{}. {}", number, *it);
+            else if (text.empty())
+                text += fmt::format("{}...{}", number, *it);
+            else
+                text += fmt::format(" {}", *it);
+            text += ' ';
+        }
+    }
+    auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void keep_main_line(app::AppState& state)
+{
+    if (state.main_game_backup)
+        return;
+    auto joined = [](const auto& played, const auto& taken_back) {
+        auto all = played;
+        all.insert(all.end(), taken_back.rbegin(), taken_back.rend());
+        return all;
+    };
+    app::GameBackup backup;
+    backup.history = joined(state.history, state.redo_history);
+    backup.san_moves = joined(state.san_moves, state.redo_san_moves);
+    backup.english_san_moves = joined(state.english_san_moves, state.redo_english_san_moves);
+    backup.eval_history = joined(state.eval_history, state.redo_eval_history);
+    backup.review = state.review;
+    // The record of the main line stands at its last position, as after a takeback or redo.
+    backup.board = Game { backup.history.empty() ? state.board.start : backup.history.back(), {} };
+    state.main_game_backup = std::move(backup);
+}
+
+std::string record_game_move(app::AppState& state, const chess::Position& before, chess::Move move,
+    const std::string& uci, const std::string* english_text)
+{
+    state.board.moves.push_back(move);
+    chess::Position after = before;
+    chess::make_move(after, move);
+    state.history.push_back(after);
+    std::string english = english_text
+        ? *english_text
+        : move_to_san(before, uci, app::Language::English).value_or(uci);
+    state.san_moves.push_back(move_to_san(before, uci, state.lang).value_or(uci));
+    state.english_san_moves.push_back(english);
+    // One evaluation per position keeps takebacks, the graph and the review in step.
+    state.eval_history.push_back(state.current_eval);
+    state.redo_history.clear();
+    state.redo_san_moves.clear();
+    state.redo_english_san_moves.clear();
+    state.redo_eval_history.clear();
+    state.last_move
+        = { static_cast<std::uint8_t>(move.from()), static_cast<std::uint8_t>(move.to()) };
+    return english;
+}
+
+Task make_mode_move(app::AppState& state, std::uint8_t from, std::uint8_t to)
+{
+    switch (state.mode) {
+    case PlayMode::Classroom:
+    case PlayMode::Engine:
+        return free_move(state, from, to);
+    case PlayMode::Training:
+        return training_move(state, from, to);
+    case PlayMode::Course:
+        return course_move(state, from, to);
+    case PlayMode::Puzzle:
+        break;
+    }
+    return Task::none();
+}
+
+}

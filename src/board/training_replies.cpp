@@ -1,0 +1,45 @@
+#include "board/training_replies.h"
+
+#include <iostream>
+#include "app/state.h"
+#include "board/mode_moves.h"
+#include "board/move_text.h"
+#include "board/sounds.h"
+#include "chess/fen.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "openings/opening_names.h"
+
+namespace board {
+
+runtime::Task<app::Message> check_and_make_pgn_move(app::AppState& state)
+{
+    using Task = runtime::Task<app::Message>;
+    std::cout << "CHECK_AND_MAKE_PGN_MOVE CALLED\n";
+    if (state.mode != PlayMode::Training || state.side_choice == views::SideOption::BothSides)
+        return Task::none();
+    chess::Position position = current_position(state.board);
+    if (static_cast<std::uint8_t>(position.side_to_move()) == state.human_side)
+        return Task::none();
+    if (state.trainer_reply.empty())
+        return Task::none();
+    auto move = chess::parse_san(position, state.trainer_reply);
+    if (!move)
+        return Task::none();
+
+    // The database's own text goes to the English list; the shown one is made in the language.
+    std::string uci = chess::to_uci(*move);
+    std::string english = state.trainer_reply;
+    record_game_move(state, position, *move, uci, &english);
+    state.engine_arrow.reset();
+    state.user_arrows.clear();
+    state.engine_fen = fix_fen_en_passant(chess::to_fen(state.history.back()));
+    if (state.settings.play_sound && state.audio)
+        play_sound(*state.audio, sound_move);
+    openings::update_opening_name(state);
+    if (!state.engine_off && state.engine_sender)
+        state.engine_sender->try_send(state.engine_fen);
+    return openings::find_opening_name(state);
+}
+
+}
