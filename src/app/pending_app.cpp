@@ -4,9 +4,4 @@
 #include "app/version_check.h"
 
 namespace app {
-Task check_version()
-{
-    // FIXME: built with the version check
-    return Task::none();
-}
 }

@@ -8,14 +8,4 @@
 #include "app/state.h"
 
 namespace board {
-runtime::Task<app::Message> on_engine_message(app::AppState&, app::Message)
-{
-    // FIXME: built with the engine control
-    return runtime::Task<app::Message>::none();
-}
-
-void stop_engine(app::AppState&)
-{
-    // FIXME: built with the engine control
-}
 }

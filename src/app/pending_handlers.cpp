@@ -210,36 +210,6 @@ Task on_master_game_downloaded(AppState&, Message::MasterGameDownloaded)
 }
 
 // Game review, version check and player report.
-Task on_review_game(AppState&, Message::ReviewGame)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
-Task on_review_finished(AppState&, Message::ReviewFinished)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
-Task on_restore_main_game(AppState&, Message::RestoreMainGame)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
-Task on_check_for_updates(AppState&, Message::CheckForUpdates)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
-Task on_version_checked(AppState&, Message::VersionChecked)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
 Task on_player_report(AppState&, Message::PlayerReport)
 {
     // FIXME: built with the game review, version check and player report

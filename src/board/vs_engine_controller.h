@@ -1,0 +1,50 @@
+// The live engine seen from the board: its analysis on the board, the engine's own moves when
+// the user plays against it, and the game controls of that game (new game, side, takeback,
+// redo). The engine switching itself is in engine_control.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include "board/engine_output.h"
+#include "board/game.h"
+#include "chess/position.h"
+#include "runtime/task.h"
+
+namespace app {
+struct AppState;
+struct Message;
+}
+
+namespace board {
+
+// The game's current position: its start with its moves made.
+chess::Position game_position(const Game&);
+
+// An evaluation text in pawns from White's side: ±100 for a mate text (one holding "M"),
+// negative when it holds "-"; 0 for a text that is no number.
+float eval_from_text(std::string_view);
+
+// The legal move from the UCI text's first square to its second, promoting as its fifth
+// character says (a queen when it says nothing); none when the text names no such move.
+std::optional<chess::Move> engine_move_from_uci(const chess::Position&, std::string_view uci);
+
+// Offers the current position of the board to the running engine without waiting: dropped when
+// there is no sender, the channel is full or the stream has gone. True when it was taken.
+bool send_current_position(app::AppState&);
+
+// Shows the engine's analysis and, in Engine mode on the engine's turn, plays its best move; the
+// task is the position refresh after a move the engine played, else none.
+runtime::Task<app::Message> apply_engine_output(app::AppState&, const EngineOutput&);
+
+// A new game from the standard start position; the engine is told it unless the user plays both
+// sides.
+void new_vs_engine_game(app::AppState&);
+// The colour the user plays (0 White, 1 Black); in Engine mode the engine is asked to move when
+// it is now its turn.
+void set_human_side(app::AppState&, std::uint8_t colour);
+// One move back and forth through the played moves; a running engine is told the new position.
+void takeback_move(app::AppState&);
+void redo_move(app::AppState&);
+
+}
