@@ -13,6 +13,7 @@
 #include "board/puzzle_moves.h"
 #include "board/sounds.h"
 #include "board/training_replies.h"
+#include "board/vs_engine_controller.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -147,6 +148,44 @@ Task on_mode_selected(AppState& state, Message::ModeSelected message)
 Task on_panel_tab_selected(AppState& state, Message::PanelTabSelected message)
 {
     state.panel_tab = message.tab;
+    return Task::none();
+}
+
+Task on_takeback_move(AppState& state, Message::TakebackMove)
+{
+    board::takeback_move(state);
+    trainer_refresh(state);
+    openings::update_opening_name(state);
+    clear_engine_display(state);
+    if (state.settings.play_sound && state.audio)
+        board::play_sound(*state.audio, board::sound_move);
+    return openings::find_opening_name(state);
+}
+
+Task on_redo_move(AppState& state, Message::RedoMove)
+{
+    board::redo_move(state);
+    trainer_refresh(state);
+    openings::update_opening_name(state);
+    clear_engine_display(state);
+    play_move_sound(state, last_english_san(state));
+    return openings::find_opening_name(state);
+}
+
+Task on_new_game(AppState& state, Message::NewGame)
+{
+    state.white_label = "White Player";
+    state.black_label = "Black Player";
+    board::new_vs_engine_game(state);
+    trainer_refresh(state);
+    openings::update_opening_name(state);
+    state.user_arrows.clear();
+    return openings::find_opening_name(state);
+}
+
+Task on_human_side_set(AppState& state, Message::HumanSideSet message)
+{
+    board::set_human_side(state, message.colour);
     return Task::none();
 }
 

@@ -6,31 +6,6 @@
 
 namespace app {
 
-// Board moves that wait for the engine game's controls.
-Task on_takeback_move(AppState&, Message::TakebackMove)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_redo_move(AppState&, Message::RedoMove)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_new_game(AppState&, Message::NewGame)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
-Task on_human_side_set(AppState&, Message::HumanSideSet)
-{
-    // FIXME: built with the board and play modes
-    return Task::none();
-}
-
 // Setup editor, opening trainer and PGN input.
 Task on_open_setup_editor(AppState&, Message::OpenSetupEditor)
 {
