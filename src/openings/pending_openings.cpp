@@ -1,5 +1,5 @@
-// Services of the opening book and explorer that the application core calls, declared in their own
-// headers. Each is built with its part of that subsystem, which then takes its definition out
+// Services of the opening book and explorer that the application core and the board call,
+// declared in their own headers. Each is built with its part of that subsystem, which then takes its definition out
 // of this file; until then it does nothing.
 #include "openings/opening_names.h"
 
