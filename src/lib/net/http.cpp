@@ -78,6 +78,7 @@ namespace {
         std::optional<std::uint64_t> content_length;
         std::uint64_t received = 0;
         std::optional<Error> handler_error;
+        const std::stop_token* stop = nullptr;
     };
 
     long response_code(CURL* easy)
@@ -134,6 +135,10 @@ namespace {
     {
         auto& hop = *static_cast<Hop*>(user);
         const std::size_t length = size * count;
+        // curl can hand over many pieces between two polls; a stop ends the transfer at the
+        // next piece rather than after all that one read brought in.
+        if (hop.stop != nullptr && hop.stop->stop_requested())
+            return 0;
         if (hop.body == Hop::Body::Undecided && !decide_body(hop))
             return 0; // aborts the transfer
         if (hop.body == Hop::Body::Discard)
@@ -178,6 +183,7 @@ namespace {
         if (!easy || !multi)
             return fail("could not set up the HTTP client");
         hop.easy = easy.get();
+        hop.stop = &stop;
 
         curl_slist* header_lines = nullptr;
         auto add_header = [&](const std::string& line) {
@@ -246,7 +252,7 @@ namespace {
         }
         curl_multi_remove_handle(multi.get(), handle);
 
-        if (cancelled)
+        if (cancelled || stop.stop_requested())
             return fail("cancelled", url);
         if (hop.handler_error)
             return tl::unexpected(*hop.handler_error);
