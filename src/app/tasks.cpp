@@ -165,15 +165,6 @@ Task refresh_settings_task(SettingsRefresh tab)
         [](PellmoraConfig settings) { return Message::SettingsSaved { std::move(settings) }; });
 }
 
-Task send_engine_position(board::EngineSender sender, std::string fen)
-{
-    return Task::perform(
-        [sender = std::move(sender), fen = std::move(fen)]() mutable {
-            sender.send(std::move(fen)); // fails only once the engine stream has ended
-        },
-        [] { return Message::Tick {}; });
-}
-
 Task ready_message(Message message)
 {
     return Task::done(std::move(message));

@@ -48,10 +48,6 @@ std::string read_games_file_whole(const std::filesystem::path&);
 PellmoraConfig refreshed_settings(PellmoraConfig file, const SettingsRefresh&);
 Task refresh_settings_task(SettingsRefresh);
 
-// Sends the position to the running engine, waiting on a worker while its channel is full;
-// a stream that has ended is ignored. Delivers Tick.
-Task send_engine_position(board::EngineSender, std::string fen);
-
 // Delivers the message at once, after no other work.
 Task ready_message(Message);
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <fmt/core.h>
 #include "app/state.h"
-#include "app/tasks.h"
 #include "base/files.h"
+#include "board/engine_position.h"
 #include "board/move_text.h"
 #include "chess/fen.h"
 #include "chess/san.h"
@@ -118,7 +118,7 @@ namespace {
             = board::fix_fen_en_passant(chess::to_fen(state.board.start, chess::Counters::Reset));
         if (state.engine_off || !state.engine_sender)
             return Task::none();
-        return app::send_engine_position(*state.engine_sender, state.engine_fen);
+        return board::send_engine_position(*state.engine_sender, state.engine_fen);
     }
 
 } // namespace

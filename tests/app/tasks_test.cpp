@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/task_probe.h"
 #include "app/temp_home.h"
+#include "board/engine_position.h"
 #include "openings/scrambled.h"
 #include "platform/recording_dialogs.h"
 
@@ -105,13 +106,13 @@ TEST(Tasks, EnginePositionIsSentAndAnEndedStreamIgnored)
 {
     auto [sender, commands] = runtime::channel<std::string>(board::engine_channel_capacity);
     auto tick
-        = app_test::run_single(app::send_engine_position(sender, "8/8/8/8/8/8/8/K1k5 w - - 0 1"));
+        = app_test::run_single(board::send_engine_position(sender, "8/8/8/8/8/8/8/K1k5 w - - 0 1"));
     ASSERT_TRUE(tick);
     EXPECT_TRUE(std::holds_alternative<Message::Tick>(tick->kind));
     EXPECT_EQ(commands.try_receive(), "8/8/8/8/8/8/8/K1k5 w - - 0 1");
 
     commands = {};
-    tick = app_test::run_single(app::send_engine_position(sender, "fen"));
+    tick = app_test::run_single(board::send_engine_position(sender, "fen"));
     ASSERT_TRUE(tick);
     EXPECT_TRUE(std::holds_alternative<Message::Tick>(tick->kind));
 }
