@@ -8,6 +8,7 @@
 #include <system_error>
 #include "app/shared_steps.h"
 #include "app/state.h"
+#include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/move_text.h"
 #include "board/puzzle_moves.h"
@@ -45,9 +46,10 @@ namespace {
             return;
         const std::string& uci = state.trainer_book_moves.front().uci;
         auto move = board::legal_move_from_uci(position, uci);
-        if (!move)
+        if (!move
+            || !board::play_move(
+                state, board::describe_move(position, *move, state.lang, uci, state.current_eval)))
             return;
-        board::record_game_move(state, position, *move, uci);
         trainer_refresh(state);
     }
 }
@@ -93,20 +95,12 @@ Task on_mode_selected(AppState& state, Message::ModeSelected message)
         = mode == PlayMode::Training ? views::PanelTab::MasterMoves : views::PanelTab::Notation;
 
     if (old_mode == PlayMode::Puzzle) {
-        state.board = board::Game { state.puzzle_board, {} };
-        state.history = { state.puzzle_board };
-        state.redo_history.clear();
-        state.san_moves.clear();
-        state.redo_san_moves.clear();
-        state.english_san_moves.clear();
-        state.redo_english_san_moves.clear();
         state.engine_lines.clear();
         state.engine_eval_text.clear();
         state.engine_best_move.clear();
         state.current_eval = 0.0f;
         // A new game holds one evaluation per position, like its history.
-        state.eval_history = { state.current_eval };
-        state.redo_eval_history.clear();
+        board::reset_game(state, state.puzzle_board, state.current_eval);
     }
     openings::update_opening_name(state);
 
@@ -210,13 +204,17 @@ Task on_play_move(AppState& state, Message::PlayMove message)
         chess::make_move(after, *move);
         if (after == state.redo_history.back())
             return board::redo_task();
-        board::keep_main_line(state);
+        board::back_up_main_line(state, board::Backup::KeepExisting);
         state.variation_map[state.san_moves.size()] = board::variation_text(
             state.redo_san_moves, state.san_moves.size(), board::VariationSpacing::BlankAfterEach);
     }
 
     // The promotion letter belongs to the move, so that its SAN names the piece and its mark.
-    board::record_game_move(state, position, *move, chess::to_uci(*move), &message.san);
+    board::RecordedMove played = board::describe_move(
+        position, *move, state.lang, chess::to_uci(*move), state.current_eval);
+    played.english_san = message.san;
+    if (!board::play_move(state, played))
+        return Task::none();
     state.selected_square.reset();
     trainer_refresh(state);
     play_move_sound(state, message.san);

@@ -43,7 +43,8 @@ using SquarePair = std::pair<std::uint8_t, std::uint8_t>; // (from, to)
 // puzzle_solved values.
 enum PuzzleProgress : std::uint8_t { puzzle_unsolved = 0, puzzle_done = 1, no_puzzle = 2 };
 
-// The main game while a reviewed game is shown instead.
+// The main game while a reviewed game is shown instead. Its board holds the game's first
+// position and all its moves.
 struct GameBackup {
     board::Game board;
     std::vector<chess::Position> history;
@@ -86,7 +87,7 @@ struct AppState {
     std::string puzzle_number_text = "1";
     std::string status;
 
-    // Board and game of the other modes
+    // Board and game of the other modes, changed only through board/game_record.h
     board::Game board;
     std::vector<chess::Position> history { chess::start_position() };
     std::vector<chess::Position> redo_history;
@@ -94,6 +95,7 @@ struct AppState {
     std::vector<std::string> english_san_moves, redo_english_san_moves;
     std::vector<float> eval_history { 0.0f };
     std::vector<float> redo_eval_history;
+    std::vector<chess::Move> game_moves, redo_moves; // the moves of san_moves, of redo_san_moves
     float current_eval = 0.0f;
     std::optional<std::uint8_t> selected_square;
     std::pair<std::optional<std::uint8_t>, std::optional<std::uint8_t>> last_move;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include "app/state.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_moves.h"
 #include "board/sounds.h"
@@ -29,6 +30,17 @@ namespace {
     {
         openings::update_opening_name(state);
         return openings::find_opening_name(state);
+    }
+
+    // The user's move with its texts and the last evaluation; the English SAN, or none when the
+    // record refused the move.
+    std::optional<std::string> play_user_move(app::AppState& state, const chess::Position& position,
+        chess::Move move, const std::string& uci)
+    {
+        RecordedMove played = describe_move(position, move, state.lang, uci, state.current_eval);
+        if (!play_move(state, played))
+            return std::nullopt;
+        return played.english_san;
     }
 
     // A king on its start square dropped on its own rook castles towards that rook.
@@ -72,7 +84,7 @@ namespace {
             state.selected_square.reset();
             return redo_task();
         }
-        keep_main_line(state);
+        back_up_main_line(state, Backup::KeepExisting);
         if (!state.redo_english_san_moves.empty())
             state.variation_map[state.san_moves.size()] = variation_text(
                 state.redo_english_san_moves, state.san_moves.size(), VariationSpacing::Single);
@@ -92,10 +104,10 @@ namespace {
         auto move = legal_move_from_uci(position, uci);
         if (auto redo = leave_or_redo(state, position, move))
             return std::move(*redo);
-        if (!move)
+        auto english = move ? play_user_move(state, position, *move, uci) : std::nullopt;
+        if (!english)
             return Task::none();
-        std::string english = record_game_move(state, position, *move, uci);
-        play(state, move_sound(state.history.back(), english, true));
+        play(state, move_sound(state.history.back(), *english, true));
         return finish(state);
     }
 
@@ -116,9 +128,8 @@ namespace {
         std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
         auto move = legal_move_from_uci(position, uci);
         state.selected_square.reset();
-        if (!move)
+        if (!move || !play_user_move(state, position, *move, uci))
             return Task::none();
-        record_game_move(state, position, *move, uci);
         state.user_arrows.clear();
         state.engine_arrow.reset();
         state.status = "Correct!";
@@ -141,25 +152,17 @@ namespace {
             return Task::none();
         }
         auto move = legal_move_from_uci(position, uci);
-        if (!move)
+        auto english = move ? play_user_move(state, position, *move, uci) : std::nullopt;
+        if (!english)
             return finish(state);
-        std::string english = record_game_move(state, position, *move, uci);
         state.status = "Correct Book Move!";
         openings::update_trainer_book_moves(state);
         if (!state.trainer_book_moves.empty())
             openings::make_computer_book_move(state);
         // The user's sound follows the trainer's reply, whose own sound has started already.
-        play(state, move_sound(state.history.back(), english, true));
+        play(state, move_sound(state.history.back(), *english, true));
         return finish(state);
     }
-}
-
-chess::Position current_position(const Game& game)
-{
-    chess::Position position = game.start;
-    for (chess::Move move : game.moves)
-        chess::make_move(position, move);
-    return position;
 }
 
 Task redo_task()
@@ -197,49 +200,6 @@ std::string variation_text(
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-void keep_main_line(app::AppState& state)
-{
-    if (state.main_game_backup)
-        return;
-    auto joined = [](const auto& played, const auto& taken_back) {
-        auto all = played;
-        all.insert(all.end(), taken_back.rbegin(), taken_back.rend());
-        return all;
-    };
-    app::GameBackup backup;
-    backup.history = joined(state.history, state.redo_history);
-    backup.san_moves = joined(state.san_moves, state.redo_san_moves);
-    backup.english_san_moves = joined(state.english_san_moves, state.redo_english_san_moves);
-    backup.eval_history = joined(state.eval_history, state.redo_eval_history);
-    backup.review = state.review;
-    // The record of the main line stands at its last position, as after a takeback or redo.
-    backup.board = Game { backup.history.empty() ? state.board.start : backup.history.back(), {} };
-    state.main_game_backup = std::move(backup);
-}
-
-std::string record_game_move(app::AppState& state, const chess::Position& before, chess::Move move,
-    const std::string& uci, const std::string* english_text)
-{
-    state.board.moves.push_back(move);
-    chess::Position after = before;
-    chess::make_move(after, move);
-    state.history.push_back(after);
-    std::string english = english_text
-        ? *english_text
-        : move_to_san(before, uci, app::Language::English).value_or(uci);
-    state.san_moves.push_back(move_to_san(before, uci, state.lang).value_or(uci));
-    state.english_san_moves.push_back(english);
-    // One evaluation per position keeps takebacks, the graph and the review in step.
-    state.eval_history.push_back(state.current_eval);
-    state.redo_history.clear();
-    state.redo_san_moves.clear();
-    state.redo_english_san_moves.clear();
-    state.redo_eval_history.clear();
-    state.last_move
-        = { static_cast<std::uint8_t>(move.from()), static_cast<std::uint8_t>(move.to()) };
-    return english;
 }
 
 Task make_mode_move(app::AppState& state, std::uint8_t from, std::uint8_t to)

@@ -8,6 +8,7 @@
 #include <vector>
 #include "app/message.h"
 #include "board/game.h"
+#include "board/game_record.h"
 #include "chess/position.h"
 #include "chess/types.h"
 #include "runtime/task.h"
@@ -23,9 +24,6 @@ namespace board {
 // or none when the move was refused.
 runtime::Task<app::Message> make_mode_move(app::AppState&, std::uint8_t from, std::uint8_t to);
 
-// The game's current position: its start with its moves made.
-chess::Position current_position(const Game&);
-
 // A one-shot task that replays the next taken-back move.
 runtime::Task<app::Message> redo_task();
 
@@ -39,14 +37,5 @@ enum class VariationSpacing : std::uint8_t {
 // back) when they start at ply `ply`: "1. e4 e5 2. Nf3", "2...Nc6 3. Bb5".
 std::string variation_text(
     const std::vector<std::string>& redo_moves, std::size_t ply, VariationSpacing);
-
-// Keeps the main line (the played moves followed by the taken-back ones) as the backup of the
-// main game, unless a backup is kept already.
-void keep_main_line(app::AppState&);
-
-// Records a legal move made on the game board from position `before`: SAN texts, history,
-// evaluation, last-move mark; the taken-back lists are emptied. Answers the English SAN.
-std::string record_game_move(app::AppState&, const chess::Position& before, chess::Move move,
-    const std::string& uci, const std::string* english_text = nullptr);
 
 }

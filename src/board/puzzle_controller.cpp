@@ -6,6 +6,7 @@
 #include <string>
 #include "app/lang.h"
 #include "app/state.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_solution.h"
 #include "chess/fen.h"
@@ -21,7 +22,7 @@ namespace {
     // Nothing of the puzzle can be played: the board keeps its position, with nothing to undo.
     void close_puzzle(app::AppState& state, std::string_view status_id)
     {
-        state.history = { state.puzzle_board };
+        start_puzzle_moves(state, state.puzzle_board);
         state.last_move = {};
         state.puzzle_solved = app::no_puzzle;
         state.mode = PlayMode::Puzzle;
@@ -58,12 +59,8 @@ void load_puzzle(app::AppState& state, bool advance)
     state.engine_eval_text.clear();
     state.engine_lines.clear();
 
-    // 2. Move lists of the previous puzzle
-    state.san_moves.clear();
-    state.english_san_moves.clear();
-    state.redo_history.clear();
-    state.redo_san_moves.clear();
-    state.redo_english_san_moves.clear();
+    // 2. Move lists of the previous puzzle: they start again below, at the new puzzle or at the
+    // board that stays.
     state.review.clear();
     state.variation_map.clear();
 
@@ -87,23 +84,19 @@ void load_puzzle(app::AppState& state, bool advance)
 
     // 5. The start position; Black to move keeps White's missing move in its place.
     state.puzzle_board = *start;
-    state.history = { *start };
-    if (start->side_to_move() == chess::Color::Black) {
-        state.san_moves.push_back("...");
-        state.english_san_moves.push_back("...");
-        state.history.push_back(*start);
-    }
+    start_puzzle_moves(state, *start);
+    if (start->side_to_move() == chess::Color::Black)
+        append_puzzle_gap(state);
 
     // 6. and 7. The opponent's opening move
     const std::string& opening = tokens[0];
-    state.san_moves.push_back(move_to_san(*start, opening, state.lang).value_or(opening));
-    state.english_san_moves.push_back(
-        move_to_san(*start, opening, app::Language::English).value_or(opening));
     chess::Move move = *legal_move_from_uci(*start, opening);
     state.last_move
         = { static_cast<std::uint8_t>(move.from()), static_cast<std::uint8_t>(move.to()) };
     chess::make_move(state.puzzle_board, move);
-    state.history.push_back(state.puzzle_board);
+    append_puzzle_move(state, *start, move,
+        move_to_san(*start, opening, state.lang).value_or(opening),
+        move_to_san(*start, opening, app::Language::English).value_or(opening));
 
     // 8. and 9.
     bool black = state.puzzle_board.side_to_move() == chess::Color::Black;

@@ -3,6 +3,7 @@
 #include "app/lang.h"
 #include "app/state.h"
 #include "board/mode_moves.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_solution.h"
@@ -43,10 +44,9 @@ namespace {
     {
         chess::Position before = state.puzzle_board;
         chess::make_move(state.puzzle_board, move);
-        state.history.push_back(state.puzzle_board);
         std::string english = move_to_san(before, uci, app::Language::English).value_or(uci);
-        state.san_moves.push_back(move_to_san(before, uci, state.lang).value_or(uci));
-        state.english_san_moves.push_back(english);
+        append_puzzle_move(
+            state, before, move, move_to_san(before, uci, state.lang).value_or(uci), english);
         return english;
     }
 
@@ -71,9 +71,9 @@ namespace {
         bool auto_load = state.settings.auto_load_next;
         if (state.puzzle_index + 1 >= state.puzzles.size()) {
             if (auto_load) {
-                state.history = { state.puzzle_board };
-                state.solution_index = 1;
                 state.puzzle_solved = app::no_puzzle;
+                close_puzzle_moves(state);
+                state.solution_index = 1;
             } else {
                 state.puzzle_solved = app::puzzle_done;
             }

@@ -2,7 +2,7 @@
 
 #include <iostream>
 #include "app/state.h"
-#include "board/mode_moves.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/sounds.h"
 #include "chess/fen.h"
@@ -28,9 +28,11 @@ runtime::Task<app::Message> check_and_make_pgn_move(app::AppState& state)
         return Task::none();
 
     // The database's own text goes to the English list; the shown one is made in the language.
-    std::string uci = chess::to_uci(*move);
-    std::string english = state.trainer_reply;
-    record_game_move(state, position, *move, uci, &english);
+    RecordedMove reply
+        = describe_move(position, *move, state.lang, chess::to_uci(*move), state.current_eval);
+    reply.english_san = state.trainer_reply;
+    if (!play_move(state, reply))
+        return Task::none();
     state.engine_arrow.reset();
     state.user_arrows.clear();
     state.engine_fen = fix_fen_en_passant(chess::to_fen(state.history.back()));

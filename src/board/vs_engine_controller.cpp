@@ -7,6 +7,7 @@
 #include "app/message.h"
 #include "app/state.h"
 #include "board/engine_control.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/sounds.h"
 #include "chess/fen.h"
@@ -70,9 +71,11 @@ namespace {
 
     Task play_engine_move(app::AppState& state, const std::string& best_move)
     {
-        const chess::Position before = game_position(state.board);
+        const chess::Position before = current_position(state.board);
         auto move = engine_move_from_uci(before, best_move);
-        if (!move) {
+        if (!move
+            || !play_move(
+                state, describe_move(before, *move, state.lang, best_move, state.current_eval))) {
             state.engine_best_move = best_move;
             return Task::none();
         }
@@ -80,23 +83,7 @@ namespace {
         const bool capture = before.piece_at(move->to()).has_value()
             || (moved && moved->type == chess::PieceType::Pawn
                 && chess::file_of(move->from()) != chess::file_of(move->to()));
-
-        chess::Position after = before;
-        chess::make_move(after, *move);
-        state.board.moves.push_back(*move);
-        state.last_move
-            = { static_cast<std::uint8_t>(move->from()), static_cast<std::uint8_t>(move->to()) };
-
-        state.history.push_back(after);
-        state.redo_history.clear();
-        const std::string uci = chess::to_uci(*move);
-        state.san_moves.push_back(move_to_san(before, uci, state.lang).value_or(best_move));
-        state.english_san_moves.push_back(
-            move_to_san(before, uci, app::Language::English).value_or(best_move));
-        state.eval_history.push_back(state.current_eval);
-        state.redo_san_moves.clear();
-        state.redo_english_san_moves.clear();
-        state.redo_eval_history.clear();
+        const chess::Position after = state.history.back();
 
         openings::update_opening_name(state);
 
@@ -117,14 +104,6 @@ namespace {
         state.engine_lines.clear();
         return openings::find_opening_name(state);
     }
-}
-
-chess::Position game_position(const Game& game)
-{
-    chess::Position position = game.start;
-    for (chess::Move move : game.moves)
-        chess::make_move(position, move);
-    return position;
 }
 
 float eval_from_text(std::string_view text)
@@ -160,7 +139,7 @@ bool send_current_position(app::AppState& state)
     if (!state.engine_sender)
         return false;
     return state.engine_sender->try_send(
-        fix_fen_en_passant(chess::to_fen(game_position(state.board))));
+        fix_fen_en_passant(chess::to_fen(current_position(state.board))));
 }
 
 Task apply_engine_output(app::AppState& state, const EngineOutput& output)
@@ -174,7 +153,7 @@ Task apply_engine_output(app::AppState& state, const EngineOutput& output)
         state.current_eval = eval_from_text(*output.evaluation);
     }
 
-    const chess::Position position = game_position(state.board);
+    const chess::Position position = current_position(state.board);
     state.engine_line_arrows = {};
     for (std::size_t k = 0; k < output.lines.size() && k < state.engine_line_arrows.size(); ++k) {
         auto squares = uci_squares(first_line_move(output.lines[k]));
@@ -202,17 +181,9 @@ Task apply_engine_output(app::AppState& state, const EngineOutput& output)
 
 void new_vs_engine_game(app::AppState& state)
 {
-    state.board = Game { chess::start_position(), {} };
+    const float first_eval = state.eval_history.front();
+    reset_game(state, chess::start_position(), first_eval);
     state.puzzle_board = state.board.start;
-    state.history = { state.board.start };
-    state.redo_history.clear();
-    const float first_eval = state.eval_history.empty() ? 0.0f : state.eval_history.front();
-    state.eval_history = { first_eval };
-    state.redo_eval_history.clear();
-    state.san_moves.clear();
-    state.redo_san_moves.clear();
-    state.english_san_moves.clear();
-    state.redo_english_san_moves.clear();
     state.user_arrows.clear();
     state.pending_arrow.reset();
     state.hint_arrow.reset();
@@ -241,20 +212,8 @@ void set_human_side(app::AppState& state, std::uint8_t colour)
 
 void takeback_move(app::AppState& state)
 {
-    if (state.history.size() < 2)
+    if (!take_back(state))
         return;
-    state.redo_history.push_back(state.history.back());
-    state.history.pop_back();
-    auto move_last = [](auto& from, auto& to) {
-        if (from.empty())
-            return;
-        to.push_back(std::move(from.back()));
-        from.pop_back();
-    };
-    move_last(state.san_moves, state.redo_san_moves);
-    move_last(state.english_san_moves, state.redo_english_san_moves);
-    move_last(state.eval_history, state.redo_eval_history);
-    state.board = Game { state.history.back(), {} };
     state.engine_arrow.reset();
     openings::update_opening_name(state);
     if (!state.engine_off)
@@ -263,20 +222,8 @@ void takeback_move(app::AppState& state)
 
 void redo_move(app::AppState& state)
 {
-    if (state.redo_history.empty())
+    if (!redo(state))
         return;
-    state.history.push_back(state.redo_history.back());
-    state.redo_history.pop_back();
-    state.board = Game { state.history.back(), {} };
-    auto move_last = [](auto& from, auto& to) {
-        if (from.empty())
-            return;
-        to.push_back(std::move(from.back()));
-        from.pop_back();
-    };
-    move_last(state.redo_san_moves, state.san_moves);
-    move_last(state.redo_english_san_moves, state.english_san_moves);
-    move_last(state.redo_eval_history, state.eval_history);
     openings::update_opening_name(state);
     if (!state.engine_off)
         send_current_position(state);
@@ -303,7 +250,7 @@ Task on_engine_message(app::AppState& state, app::Message message)
         std::error_code error;
         if (state.engine_off && !state.engine_path.empty()
             && std::filesystem::exists(state.engine_path, error)) {
-            state.engine_fen = fix_fen_en_passant(chess::to_fen(game_position(state.board)));
+            state.engine_fen = fix_fen_en_passant(chess::to_fen(current_position(state.board)));
             state.engine_off = false;
         }
         return Task::none();

@@ -18,9 +18,6 @@ struct Message;
 
 namespace board {
 
-// The game's current position: its start with its moves made.
-chess::Position game_position(const Game&);
-
 // An evaluation text in pawns from White's side: ±100 for a mate text (one holding "M"),
 // negative when it holds "-"; 0 for a text that is no number.
 float eval_from_text(std::string_view);

@@ -6,10 +6,9 @@
 #include "app/state.h"
 #include "base/files.h"
 #include "board/engine_position.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "chess/fen.h"
-#include "chess/san.h"
-#include "chess/uci.h"
 #include "games/pgn_reading.h"
 #include "openings/opening_names.h"
 
@@ -52,63 +51,6 @@ namespace {
         state.pending_arrow.reset();
         state.hint_arrow.reset();
         state.engine_arrow.reset();
-    }
-
-    // 2. A new game at the standard start.
-    void reset_game(app::AppState& state)
-    {
-        state.board = board::Game {};
-        state.history.assign(1, state.board.start);
-        state.redo_history.clear();
-        state.san_moves.clear();
-        state.redo_san_moves.clear();
-        state.english_san_moves.clear();
-        state.redo_english_san_moves.clear();
-        state.eval_history.assign(1, 0.0f);
-        state.redo_eval_history.clear();
-    }
-
-    // 3. The moves that replay, each with its text in the interface language and in English;
-    // a move that does not replay is skipped.
-    void play_moves(app::AppState& state, const std::vector<std::string>& moves)
-    {
-        for (const std::string& text : moves) {
-            const chess::Position& before = state.history.back();
-            auto move = chess::parse_san(before, text);
-            if (!move)
-                continue;
-            std::string uci = chess::to_uci(*move);
-            std::string shown = board::move_to_san(before, uci, state.lang).value_or(text);
-            std::string english
-                = board::move_to_san(before, uci, app::Language::English).value_or(text);
-            chess::Position after = before;
-            chess::make_move(after, *move);
-            state.board.moves.push_back(*move);
-            state.history.push_back(after);
-            state.san_moves.push_back(std::move(shown));
-            state.english_san_moves.push_back(std::move(english));
-            state.eval_history.push_back(0.0f);
-        }
-    }
-
-    template <typename T> void move_last(std::vector<T>& from, std::vector<T>& to)
-    {
-        if (from.empty())
-            return;
-        to.push_back(std::move(from.back()));
-        from.pop_back();
-    }
-
-    // 4. Back to the start, every move on the redo lists with the first move last.
-    void rewind(app::AppState& state)
-    {
-        state.board.moves.clear();
-        while (state.history.size() > 1) {
-            move_last(state.history, state.redo_history);
-            move_last(state.san_moves, state.redo_san_moves);
-            move_last(state.english_san_moves, state.redo_english_san_moves);
-            move_last(state.eval_history, state.redo_eval_history);
-        }
     }
 
     // 5. The engine follows the start position when it runs.
@@ -157,11 +99,10 @@ runtime::Task<app::Message> load_pgn_text(app::AppState& state, std::string_view
     const PgnGame& game = games.front();
     state.result_label = game.result;
     clear_board_marks(state);
-    reset_game(state);
     state.review.clear();
     state.variation_map.clear();
-    play_moves(state, game.moves);
-    rewind(state);
+    // 2. to 4. The game from the standard start, rewound to it: each redo plays its next move.
+    board::load_game(state, chess::start_position(), game.moves);
     Task task = tell_engine(state);
     openings::update_opening_name(state);
     return task;
@@ -174,11 +115,10 @@ runtime::Task<app::Message> load_library_game(app::AppState& state, std::size_t 
     const PgnGame& game = state.library_filtered[row];
     clear_board_marks(state);
     state.last_move = {};
-    reset_game(state);
     state.review = { game.comments.begin(), game.comments.end() };
     state.variation_map = { game.variations.begin(), game.variations.end() };
-    play_moves(state, game.moves);
-    rewind(state);
+    // 2. to 4. The game from the standard start, rewound to it: each redo plays its next move.
+    board::load_game(state, chess::start_position(), game.moves);
     if (state.review.empty())
         for (std::size_t i = 0; i < std::min(game.moves.size(), book_label_moves); ++i)
             state.review[i] = std::string(book_label);

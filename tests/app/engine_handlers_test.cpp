@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/update.h"
 #include "app/version_check.h"
+#include "board/game_record.h"
 #include "board/vs_engine_controller.h"
 #include "chess/fen.h"
 #include "chess/san.h"
@@ -18,21 +19,15 @@ std::uint8_t sq(const char* name)
     return static_cast<std::uint8_t>(*chess::parse_square(name));
 }
 
-// Plays SAN moves on the state's game the way the move handlers record them.
+// Plays SAN moves on the state's game through the game record, as the move handlers do.
 void play(app::AppState& state, std::initializer_list<const char*> moves)
 {
     for (const char* san : moves) {
-        chess::Position position = board::game_position(state.board);
+        chess::Position position = board::current_position(state.board);
         auto move = chess::parse_san(position, san);
         ASSERT_TRUE(move) << san;
-        chess::make_move(position, *move);
-        state.board.moves.push_back(*move);
-        state.history.push_back(position);
-        state.san_moves.push_back(san);
-        state.english_san_moves.push_back(san);
-        state.eval_history.push_back(0.1f * static_cast<float>(state.history.size()));
-        state.last_move
-            = { static_cast<std::uint8_t>(move->from()), static_cast<std::uint8_t>(move->to()) };
+        const float eval = 0.1f * static_cast<float>(state.history.size() + 1);
+        ASSERT_TRUE(board::play_move(state, { *move, san, san, eval }));
     }
 }
 
@@ -139,7 +134,7 @@ TEST(RestoreMainGame, BringsBackTheBackupAndTrimsTheSideLines)
     EXPECT_TRUE(state.redo_eval_history.empty());
     EXPECT_EQ(state.variation_map, (std::map<std::size_t, std::string> { { 1, "1... e5" } }));
     EXPECT_EQ(state.board.moves.size(), 3u);
-    EXPECT_EQ(board::game_position(state.board), state.history.back());
+    EXPECT_EQ(board::current_position(state.board), state.history.back());
 }
 
 TEST(RestoreMainGame, AMoveTextThatDoesNotReplayLeavesTheBoardOnTheLastPosition)
@@ -149,7 +144,7 @@ TEST(RestoreMainGame, AMoveTextThatDoesNotReplayLeavesTheBoardOnTheLastPosition)
     app::update(state, app::Message::ReviewFinished { summary_of(3) });
     state.main_game_backup->english_san_moves[1] = "...";
     app::update(state, app::Message::RestoreMainGame {});
-    EXPECT_EQ(board::game_position(state.board), state.history.back());
+    EXPECT_EQ(board::current_position(state.board), state.history.back());
 }
 
 TEST(VersionCheck, AnUpdatePageOnlyForANewerVersion)

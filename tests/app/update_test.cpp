@@ -8,6 +8,7 @@
 #include "app/test_messages.h"
 #include "app/lang.h"
 #include "app/shared_steps.h"
+#include "board/game_record.h"
 #include "chess/fen.h"
 
 namespace {
@@ -242,7 +243,7 @@ TEST(SharedSteps, MoveSoundFollowsThePositionAndTheText)
         SCOPED_TRACE(san);
         auto position = chess::parse_fen(fen);
         ASSERT_TRUE(position);
-        state.history = { *position };
+        board::reset_game(state, *position);
         EXPECT_EQ(app::move_sound_index(state, san), sound);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/update.h"
 #include "board/engine_control.h"
 #include "board/engine_stream.h"
+#include "board/game_record.h"
 #include "board/vs_engine_controller.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
@@ -52,21 +53,16 @@ struct EngineGame : testing::Test {
         return all;
     }
 
-    // The user's move, recorded the way the move handlers record it.
+    // The user's move, recorded through the game record as the move handlers record it.
     void user_move(const char* uci)
     {
-        chess::Position position = board::game_position(state.board);
+        chess::Position position = board::current_position(state.board);
         auto move = chess::parse_uci(position, uci);
         ASSERT_TRUE(move) << uci;
-        chess::make_move(position, *move);
-        state.board.moves.push_back(*move);
-        state.history.push_back(position);
-        state.san_moves.push_back(uci);
-        state.english_san_moves.push_back(uci);
-        state.eval_history.push_back(state.current_eval);
+        ASSERT_TRUE(board::play_move(state, { *move, uci, uci, state.current_eval }));
     }
 
-    std::string fen() const { return chess::to_fen(board::game_position(state.board)); }
+    std::string fen() const { return chess::to_fen(board::current_position(state.board)); }
 
     void expect_lists_in_step() const
     {
@@ -76,7 +72,8 @@ struct EngineGame : testing::Test {
         EXPECT_EQ(state.redo_san_moves.size(), state.redo_history.size());
         EXPECT_EQ(state.redo_english_san_moves.size(), state.redo_history.size());
         EXPECT_EQ(state.redo_eval_history.size(), state.redo_history.size());
-        EXPECT_EQ(board::game_position(state.board), state.history.back());
+        EXPECT_EQ(board::current_position(state.board), state.history.back());
+        EXPECT_EQ(board::record_fault(state), std::nullopt);
     }
 };
 }
@@ -193,15 +190,11 @@ TEST_F(EngineGame, PromotionFollowsTheFifthCharacter)
     for (auto [best, piece, san] : { Case { "e7e8", chess::PieceType::Queen, "e8=Q" },
              Case { "e7e8n", chess::PieceType::Knight, "e8=N" },
              Case { "e7e8x", chess::PieceType::Queen, "e8=Q" } }) {
-        state.board = { *chess::parse_fen("8/4P3/8/8/8/8/k7/7K w - - 0 1"), {} };
-        state.history = { state.board.start };
-        state.san_moves.clear();
-        state.english_san_moves.clear();
-        state.eval_history = { 0.0f };
+        board::reset_game(state, *chess::parse_fen("8/4P3/8/8/8/8/k7/7K w - - 0 1"));
         state.human_side = 1;
         board::apply_engine_output(state, { "9.00", best, {} });
         ASSERT_EQ(state.board.moves.size(), 1u) << best;
-        EXPECT_EQ(board::game_position(state.board).piece_at(sq("e8")),
+        EXPECT_EQ(board::current_position(state.board).piece_at(sq("e8")),
             (chess::Piece { chess::Color::White, piece }))
             << best;
         EXPECT_EQ(state.english_san_moves.back(), san) << best;
@@ -282,7 +275,7 @@ TEST_F(EngineGame, ParallelListsStayInStepThroughMixedSequences)
     state.side_choice = views::SideOption::White;
     std::mt19937 random(7);
     for (int step = 0; step < 300; ++step) {
-        chess::Position position = board::game_position(state.board);
+        chess::Position position = board::current_position(state.board);
         auto moves = chess::legal_moves(position);
         switch (random() % 4) {
         case 0:
@@ -384,7 +377,7 @@ TEST_F(EngineGame, PlaysAgainstARealEngine)
     }
     stream.request_stop();
     ASSERT_EQ(state.history.size(), 3u);
-    EXPECT_EQ(board::game_position(state.board).side_to_move(), chess::Color::White);
+    EXPECT_EQ(board::current_position(state.board).side_to_move(), chess::Color::White);
     EXPECT_FALSE(state.english_san_moves.back().empty());
     expect_lists_in_step();
 }

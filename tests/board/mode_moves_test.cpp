@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include "app/state.h"
+#include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/puzzle_moves.h"
 #include "board/sounds.h"
@@ -21,16 +22,7 @@ std::uint8_t sq(const char* name)
 // A move taken back, as the takeback control does it.
 void take_back(app::AppState& state)
 {
-    state.redo_history.push_back(state.history.back());
-    state.history.pop_back();
-    auto move_last = [](auto& from, auto& to) {
-        to.push_back(from.back());
-        from.pop_back();
-    };
-    move_last(state.san_moves, state.redo_san_moves);
-    move_last(state.english_san_moves, state.redo_english_san_moves);
-    move_last(state.eval_history, state.redo_eval_history);
-    state.board = board::Game { state.history.back(), {} };
+    ASSERT_TRUE(board::take_back(state));
 }
 
 std::vector<app::Message> delivered(runtime::Task<app::Message> task)
@@ -54,8 +46,7 @@ struct ModeMoves : ::testing::Test {
     {
         auto position = chess::parse_fen(fen);
         ASSERT_TRUE(position) << fen << ": " << position.error().message;
-        state.board = board::Game { *position, {} };
-        state.history = { *position };
+        board::reset_game(state, *position);
     }
     void play(const char* from, const char* to) { board::make_user_move(state, sq(from), sq(to)); }
     // The started sounds since the output opened: needs the shipped sound files.
