@@ -174,7 +174,12 @@ TEST(PanelWindow, NewUserSolvesAPuzzleAndKeepsTheSettings)
         return !s.search_tab.searching && !s.puzzles.empty()
             && s.puzzle_solved == app::puzzle_unsolved;
     };
-    auto saved = [](const app::AppState& s) { return s.lang == app::Language::French; };
+    // Saved once the answer of Save has come back: the refreshes of the earlier choices may
+    // already have switched the language before the piece set was chosen.
+    auto saved = [](const app::AppState& s) {
+        return s.lang == app::Language::French
+            && s.piece_images.files[0].find("merida") != std::string::npos;
+    };
 
     std::string first = run_user(
         [&] {

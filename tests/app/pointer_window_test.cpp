@@ -12,10 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <csignal>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -24,6 +21,7 @@
 #include "app/program.h"
 #include "app/state.h"
 #include "app/update.h"
+#include "app/x_server.h"
 #include "runtime/window.h"
 
 namespace {
@@ -50,40 +48,6 @@ fs::path new_user()
            "https://lichess.org/787zsVup/black#48,\n";
     return root;
 }
-
-// A virtual X server for the run; it tells its display number once it accepts clients.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    XServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // no server left behind by a crashed test
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(fds[1]);
-        char number[16] = {};
-        ssize_t n = pid > 0 ? ::read(fds[0], number, sizeof number - 1) : 0;
-        ::close(fds[0]);
-        if (n > 0)
-            display = ":" + std::string(number, std::size_t(n - (number[n - 1] == '\n')));
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 struct Pixels {
     const runtime::Screenshot& shot;
@@ -277,14 +241,14 @@ Session run_session()
 const Session& session()
 {
     static Session result = [] {
-        XServer x;
-        if (x.display.empty()) {
+        app_test::XServer x;
+        if (!x.failure().empty()) {
             Session s;
-            s.failure = "the virtual X server (Xvfb) did not start";
+            s.failure = x.failure();
             return s;
         }
         fs::path root = new_user();
-        ::setenv("DISPLAY", x.display.c_str(), 1);
+        ::setenv("DISPLAY", x.display().c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         Session s = run_session();
         fs::current_path(fs::temp_directory_path());
