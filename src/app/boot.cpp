@@ -74,7 +74,7 @@ AppState boot(bool db_present)
 
     std::vector<std::string> books = openings::list_book_files("bin");
     std::map<std::string, std::string> names
-        = openings::build_opening_names(openings::embedded_opening_table());
+        = openings::build_opening_names(openings::builtin_opening_lines());
 
     const PellmoraConfig& startup = startup_settings();
     AppState state = initial_state(startup, load_settings(), db_present);

@@ -95,21 +95,17 @@ std::vector<std::string> list_book_files(const std::filesystem::path& folder)
     return labels;
 }
 
-std::map<std::string, std::string> build_opening_names(std::string_view table)
+std::map<std::string, std::string> build_opening_names(const OpeningLines& lines)
 {
     std::map<std::string, std::string> names;
-    for (const auto& fields : opening_table_fields(table)) {
-        std::string name(fields[1]);
-        for (std::string_view ending : { " opening", " defence", " defense", " game" })
-            for (auto at = name.find(ending); at != std::string::npos; at = name.find(ending))
-                name.erase(at, ending.size());
-        std::string label = fields.size() >= 3 && !fields[2].empty()
-            ? fmt::format("{} | {}", name, fields[2])
-            : name;
+    for (const OpeningLine& line : lines) {
+        std::string label = line.variation.empty()
+            ? line.name
+            : fmt::format("{} | {}", line.name, line.variation);
 
         chess::Position position = chess::start_position();
         bool legal = true;
-        std::istringstream moves { std::string(fields[0]) };
+        std::istringstream moves { line.moves };
         for (std::string token; moves >> token;) {
             auto move = chess::parse_san(position, token);
             if (!move) {
@@ -131,6 +127,11 @@ std::map<std::string, std::string> build_opening_names(std::string_view table)
         names.emplace(parts[0] + " " + parts[1], label);
     }
     return names;
+}
+
+std::map<std::string, std::string> build_opening_names(std::string_view table)
+{
+    return build_opening_names(parse_opening_lines(table));
 }
 
 std::pair<std::string, std::string> read_player_ids(std::string_view text)

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "openings/explorer.h"
 #include "openings/opening_entry.h"
+#include "openings/opening_lines.h"
 
 namespace openings {
 
@@ -31,7 +32,10 @@ std::vector<std::string> list_book_files(const std::filesystem::path& folder);
 // The size text of a book: "{:.2} KB", "{:.2} MB" or "{:.2} GB".
 std::string book_size_text(std::uintmax_t bytes);
 
-// Position key (FEN fields) to opening label, from table lines "moves|name|variation".
+// Position key (FEN fields) to opening label, from table lines "moves|name|variation": the
+// first four FEN fields and the first three with "-" take the later line's label, the first two
+// the first line's. Lines whose moves do not replay are left out.
+std::map<std::string, std::string> build_opening_names(const OpeningLines&);
 std::map<std::string, std::string> build_opening_names(std::string_view table);
 
 // player_ids.txt: "lichess,chesscom"; anything but exactly two parts gives two empty ids.
