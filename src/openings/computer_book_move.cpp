@@ -2,7 +2,7 @@
 #include <iostream>
 #include <random>
 #include "app/state.h"
-#include "board/mode_moves.h"
+#include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/sounds.h"
 #include "chess/fen.h"
@@ -33,8 +33,10 @@ void make_computer_book_move(app::AppState& state, BookMoveRandom& random)
 
     chess::Position position = board::current_position(state.board);
     // A text without a promotion letter names no promotion, so a pawn's e7e8 is not legal.
-    if (auto move = board::legal_move_from_uci(position, uci)) {
-        board::record_game_move(state, position, *move, uci);
+    auto move = board::legal_move_from_uci(position, uci);
+    if (move
+        && board::play_move(
+            state, board::describe_move(position, *move, state.lang, uci, state.current_eval))) {
         update_trainer_book_moves(state);
         update_opening_name(state);
         if (state.settings.play_sound && state.audio)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include "base/files.h"
+#include "board/game_record.h"
 #include "board_road.h"
 #include "chess/fen.h"
 #include "chess/polyglot.h"
@@ -60,8 +61,7 @@ app::AppState trainer(
     state.side_choice = choice;
     state.human_side = human;
     state.trainer_book_path = book.path.string();
-    state.board = board::Game { position, {} };
-    state.history = { position };
+    board::reset_game(state, position);
     return state;
 }
 

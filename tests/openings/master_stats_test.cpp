@@ -1,6 +1,7 @@
 #include "openings/master_stats.h"
 
 #include <gtest/gtest.h>
+#include "board/game_record.h"
 #include "board_road.h"
 #include "chess/fen.h"
 #include "openings/opening_names.h"
@@ -85,8 +86,7 @@ TEST_F(LibraryStats, AtMostThirtyDistinctGameRowsAndATieAtTheTop)
 TEST_F(LibraryStats, SetUpPositionTakesEachGamesFirstMove)
 {
     library(pgn_game("A", "1-0", "1. e4") + pgn_game("B", "0-1", "1. d4"));
-    state.board = board::Game { *chess::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), {} };
-    state.history = { state.board.start };
+    board::reset_game(state, *chess::parse_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
     openings::update_opening_name(state);
     EXPECT_EQ(state.master_move_rows.size(), 2u);
     EXPECT_EQ(state.master_arrows, (std::vector<app::SquarePair> { { sq("e2"), sq("e4") } }));

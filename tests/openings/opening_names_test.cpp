@@ -1,6 +1,7 @@
 #include "openings/opening_names.h"
 
 #include <gtest/gtest.h>
+#include "board/game_record.h"
 #include "board_road.h"
 #include "chess/fen.h"
 #include "openings/opening_lines.h"
@@ -196,10 +197,9 @@ TEST(PositionFollowUp, BatchByModeEngineAndSwitch)
         auto [sender, receiver] = runtime::channel<std::string>(board::engine_channel_capacity);
         if (c.engine == OnWithSender)
             state.engine_sender = sender;
-        chess::Position start = state.board.start;
-        state.board.moves.push_back(*chess::parse_uci(start, "e2e4"));
-        chess::make_move(start, state.board.moves.back());
-        state.history.push_back(start);
+        const chess::Position start = state.board.start;
+        ASSERT_TRUE(board::play_move(state,
+            board::describe_move(start, *chess::parse_uci(start, "e2e4"), state.lang, "e2e4", 0)));
 
         auto messages = delivered(openings::find_opening_name(state));
         std::size_t expected = (c.sends ? 1 : 0) + (c.follow_up ? 1 : 0);
