@@ -206,6 +206,8 @@ bool redo(app::AppState& state)
 
 void jump_to(app::AppState& state, std::size_t moves)
 {
+    if (moves == state.game_moves.size())
+        return;
     while (state.game_moves.size() > moves && state.history.size() > 1)
         step_back(state);
     while (state.game_moves.size() < moves && !state.redo_history.empty())

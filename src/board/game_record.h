@@ -58,7 +58,8 @@ bool take_back(app::AppState&);
 bool redo(app::AppState&);
 
 // The position after `moves` moves of the whole game (played followed by taken-back), reached by
-// taking moves back or redoing them; as far as the game goes. The board starts there.
+// taking moves back or redoing them; as far as the game goes. The board then starts there;
+// a jump to where the game stands changes nothing.
 void jump_to(app::AppState&, std::size_t moves);
 
 // A new game from `start`: no moves, nothing taken back, one evaluation for its position.

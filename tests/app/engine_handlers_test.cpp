@@ -137,14 +137,44 @@ TEST(RestoreMainGame, BringsBackTheBackupAndTrimsTheSideLines)
     EXPECT_EQ(board::current_position(state.board), state.history.back());
 }
 
-TEST(RestoreMainGame, AMoveTextThatDoesNotReplayLeavesTheBoardOnTheLastPosition)
+TEST(RestoreMainGame, TheBoardGetsTheMovesThemselvesNotTheirTexts)
 {
     app::AppState state;
     play(state, { "e4", "e5", "Nf3" });
     app::update(state, app::Message::ReviewFinished { summary_of(3) });
     state.main_game_backup->english_san_moves[1] = "...";
     app::update(state, app::Message::RestoreMainGame {});
+    EXPECT_EQ(state.board.moves.size(), 3u);
     EXPECT_EQ(board::current_position(state.board), state.history.back());
+}
+
+TEST(RestoreMainGame, ASideLinePlayedFromTheMoveListComesBackToTheMainLine)
+{
+    app::AppState state;
+    auto send = [&](app::Message message) {
+        app::update(state, std::move(message));
+        ASSERT_EQ(board::record_fault(state), std::nullopt);
+    };
+    send(app::Message::ModeSelected { board::PlayMode::Classroom });
+    for (const char* san : { "e4", "e5", "Nf3", "Nc6" })
+        send(app::Message::PlayMove { san });
+    send(app::Message::TakebackMove {});
+    send(app::Message::TakebackMove {});
+    send(app::Message::TakebackMove {});
+    send(app::Message::PlayMove { "e5" }); // the game's next move: a redo, no backup
+    EXPECT_FALSE(state.main_game_backup);
+    send(app::Message::RedoMove {});
+    send(app::Message::PlayMove { "d4" }); // leaves the game at move 2
+    ASSERT_TRUE(state.main_game_backup);
+    EXPECT_EQ(state.english_san_moves, (std::vector<std::string> { "e4", "e5", "d4" }));
+    EXPECT_EQ(state.variation_map.count(2), 1u);
+
+    send(app::Message::RestoreMainGame {});
+    EXPECT_EQ(state.english_san_moves, (std::vector<std::string> { "e4", "e5", "Nf3", "Nc6" }));
+    EXPECT_EQ(state.board.start, chess::start_position());
+    EXPECT_EQ(state.board.moves.size(), 4u);
+    send(app::Message::TakebackMove {});
+    EXPECT_EQ(state.redo_english_san_moves, std::vector<std::string> { "Nc6" });
 }
 
 TEST(VersionCheck, AnUpdatePageOnlyForANewerVersion)
