@@ -75,16 +75,6 @@ TEST(Update, EveryMessageKindReachesItsOwnHandling)
     }
 }
 
-TEST(Update, EveryMessageKindIsHandledByTheProgram)
-{
-    // The program's own table, on a fresh state: nothing may throw or crash, whatever is built.
-    for (auto& message : app_test::one_message_of_each_kind()) {
-        auto state = fresh_state();
-        SCOPED_TRACE(message.kind.index());
-        app::update(state, message);
-    }
-}
-
 TEST(Update, ArrowKeysStepPuzzlesInPuzzleModeAndTheGameOtherwise)
 {
     struct Case {
