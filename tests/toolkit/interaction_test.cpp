@@ -64,6 +64,32 @@ TEST(Interaction, DraggingBelowFivePixelsIsAClickAndBeyondADrop)
     EXPECT_EQ(ui.drag(start, { 300, 20 }), (Sent { "pressed", "drop 300,20 []" }));
 }
 
+TEST(Interaction, AZoneQueryFindsTheZonesADropFindsKeptToTheIdsAsked)
+{
+    Ui ui({ 400, 200 });
+    auto square = [](int n) {
+        return E(container(space(50, 50)).width(50).height(50).id(fmt::format("sq{}", n)));
+    };
+    ui.show(E(row(square(0), square(1), square(2)).id("board")));
+    auto zone_ids = [](const runtime::WindowReply& reply) {
+        std::string ids;
+        for (const runtime::Zone& zone : std::get<runtime::Zones>(reply))
+            ids += (ids.empty() ? "" : ",") + zone.id;
+        return ids;
+    };
+    auto ask = [&](float x, float y, std::vector<std::string> ids) {
+        return ui.perform(runtime::Task<std::string>::window(
+            runtime::window_action::FindZones { x, y, std::move(ids) }, zone_ids));
+    };
+    EXPECT_EQ(ask(130, 20, {}), (Sent { "board,sq2" }));
+    EXPECT_EQ(ask(130, 20, { "sq2", "sq1", "piece" }), (Sent { "sq2" }));
+    EXPECT_EQ(ask(20, 20, { "sq2", "sq1" }), (Sent { "" }));
+    EXPECT_EQ(ask(300, 20, {}), (Sent { "" }));
+
+    runtime::Zones zones = find_zones(ui.surface(), { 60, 49, { "sq1" } });
+    EXPECT_EQ(zones, (runtime::Zones { { "sq1", 50, 0, 50, 50 } }));
+}
+
 TEST(Interaction, ADraggedElementFollowsThePointerUntilItIsDropped)
 {
     Ui ui({ 400, 200 });

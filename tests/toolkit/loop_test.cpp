@@ -209,6 +209,44 @@ TEST(Loop, WorkerResultsWakeTheLoop)
     EXPECT_LE(counts.views, 6);
 }
 
+TEST(Loop, AZoneQueryIsAnsweredFromTheLayoutOnScreen)
+{
+    Counts counts;
+    auto app = counting_app(counts);
+    app.view = [](const State&) -> toolkit::Element<Message> {
+        auto square = [](const char* id) {
+            return toolkit::Element<Message>(
+                toolkit::container(toolkit::text(id)).width(50).height(50).id(id));
+        };
+        return toolkit::row(square("a"), square("b"), square("c")).id("row");
+    };
+    app.boot = [&counts] { return std::pair { State { &counts }, Task<Message>::none() }; };
+    // Once a few frames have been drawn, the close request asks what lies under (130, 20).
+    app.theme = [&counts](const State&) {
+        if (++counts.frames == 3)
+            push_quit();
+        return toolkit::Theme::light();
+    };
+    app.update = [&counts](State&, Message message) {
+        counts.updates.push_back(message);
+        if (message == "close requested")
+            return Task<Message>::window(wa::FindZones { 130, 20, { "a", "c" } },
+                [](const runtime::WindowReply& reply) -> Message {
+                    auto* zones = std::get_if<runtime::Zones>(&reply);
+                    if (!zones)
+                        return "no zones";
+                    std::string found = "zones";
+                    for (const runtime::Zone& zone : *zones)
+                        found += " " + zone.id + "@" + std::to_string(int(zone.x));
+                    return found;
+                });
+        return Task<Message>::window(wa::Close {});
+    };
+    auto result = toolkit::run(std::move(app));
+    ASSERT_TRUE(result) << result.error().text();
+    EXPECT_EQ(counts.updates, (std::vector<Message> { "close requested", "zones c@100" }));
+}
+
 struct Rgb {
     int r, g, b;
 };

@@ -95,6 +95,14 @@ struct Screenshot {
     std::vector<std::uint8_t> rgba; // top row first, 4 bytes a pixel
 };
 
+// An element with an explicit ID and its rectangle in window coordinates.
+struct Zone {
+    std::string id;
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Zone&) const = default;
+};
+using Zones = std::vector<Zone>;
+
 namespace window_action {
     struct Close { };
     struct Maximize {
@@ -106,13 +114,21 @@ namespace window_action {
     struct QueryId { };
     struct QueryMaximized { };
     struct TakeScreenshot { };
+    // The elements with explicit IDs whose rectangles in the last layout contain the point,
+    // outermost first; with `ids` given, only those whose ID is one of them. The same elements
+    // a drag let go at that point reports.
+    struct FindZones {
+        float x = 0, y = 0;
+        std::vector<std::string> ids;
+    };
 }
 
-using WindowAction
-    = std::variant<window_action::Close, window_action::Maximize, window_action::Resize,
-        window_action::QueryId, window_action::QueryMaximized, window_action::TakeScreenshot>;
+using WindowAction = std::variant<window_action::Close, window_action::Maximize,
+    window_action::Resize, window_action::QueryId, window_action::QueryMaximized,
+    window_action::TakeScreenshot, window_action::FindZones>;
 
-// What a window action answers: nothing, the window's id, whether it is maximized, or the pixels.
-using WindowReply = std::variant<std::monostate, WindowId, bool, Screenshot>;
+// What a window action answers: nothing, the window's id, whether it is maximized, the pixels,
+// or the zones found.
+using WindowReply = std::variant<std::monostate, WindowId, bool, Screenshot, Zones>;
 
 }

@@ -197,7 +197,12 @@ namespace detail {
                 m_screenshots.push_back(std::move(job)); // answered by the next frame
                 return;
             }
-            runtime::WindowReply reply = m_window.perform(job.action);
+            // Answered before the view is built again, so from the layout the user saw.
+            runtime::WindowReply reply
+                = std::holds_alternative<runtime::window_action::FindZones>(job.action)
+                ? runtime::WindowReply(
+                    find_zones(m_surface, std::get<runtime::window_action::FindZones>(job.action)))
+                : m_window.perform(job.action);
             if (job.then)
                 if (auto message = job.then(reply))
                     m_ready.push_back({ std::move(*message), {} });

@@ -1204,4 +1204,16 @@ Point Surface::scroll_offset(const Node& node) const
     return m->offset_of(node);
 }
 
+runtime::Zones find_zones(const Surface& surface, const runtime::window_action::FindZones& query)
+{
+    runtime::Zones found;
+    for (const DropZone& zone : surface.zones_at({ query.x, query.y })) {
+        if (!query.ids.empty()
+            && std::find(query.ids.begin(), query.ids.end(), zone.id) == query.ids.end())
+            continue;
+        found.push_back({ zone.id, zone.rect.x, zone.rect.y, zone.rect.w, zone.rect.h });
+    }
+    return found;
+}
+
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+#include "runtime/window.h"
 #include "toolkit/node.h"
 #include "toolkit/theme.h"
 
@@ -57,5 +58,9 @@ private:
     struct State;
     std::unique_ptr<State> m;
 };
+
+// The zone query answered from the surface's last layout: the zones a drag let go at the point
+// would report, kept to the IDs asked for when any are.
+runtime::Zones find_zones(const Surface&, const runtime::window_action::FindZones&);
 
 }

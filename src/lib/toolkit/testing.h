@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "runtime/task.h"
 #include "toolkit/element.h"
 #include "toolkit/surface.h"
 #include "toolkit/theme.h"
@@ -229,6 +230,30 @@ public:
             return sent;
         }
         throw std::runtime_error("the pick list has no option \"" + std::string(option) + "\"");
+    }
+
+    // Runs a task here as the window's loop would: its jobs on this thread, its zone queries
+    // answered from the surface as it was last laid out (other window actions get no reply).
+    // Returns the messages the task reports.
+    std::vector<Message> perform(runtime::Task<Message> task)
+    {
+        std::vector<Message> out;
+        for (auto& part : std::move(task).take_parts()) {
+            std::optional<Message> message;
+            if (auto* job = std::get_if<typename runtime::Task<Message>::Job>(&part)) {
+                message = job->run();
+            } else {
+                auto& window_job = std::get<typename runtime::Task<Message>::WindowJob>(part);
+                runtime::WindowReply reply;
+                if (auto* query
+                    = std::get_if<runtime::window_action::FindZones>(&window_job.action))
+                    reply = find_zones(m_surface, *query);
+                message = window_job.then(reply);
+            }
+            if (message)
+                out.push_back(std::move(*message));
+        }
+        return out;
     }
 
     Surface& surface() { return m_surface; }
