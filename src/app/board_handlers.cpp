@@ -52,14 +52,28 @@ namespace {
             return;
         trainer_refresh(state);
     }
+
+    // Asks the toolkit which squares lie under the point in the board as last laid out; the
+    // answer names the square the piece came from.
+    Task square_zones_under(const AppState& state, toolkit::Point point, std::uint8_t from)
+    {
+        runtime::window_action::FindZones query { point.x, point.y,
+            std::vector<std::string>(state.square_ids.begin(), state.square_ids.end()) };
+        return Task::window(std::move(query), [from](const runtime::WindowReply& reply) {
+            Message::DropZonesFound found { {}, from };
+            if (auto* zones = std::get_if<runtime::Zones>(&reply))
+                for (const runtime::Zone& zone : *zones)
+                    found.zones.push_back({ zone.id, { zone.x, zone.y, zone.width, zone.height } });
+            return Message { std::move(found) };
+        });
+    }
 }
 
-Task on_piece_dropped(AppState& state, Message::PieceDropped)
+Task on_piece_dropped(AppState& state, Message::PieceDropped message)
 {
     if (state.puzzle_solved != puzzle_unsolved && state.mode == PlayMode::Puzzle)
         return Task::none();
-    // FIXME: the runtime offers no query of the drop zones under a point yet
-    return Task::none();
+    return square_zones_under(state, message.point, message.from);
 }
 
 Task on_drop_zones_found(AppState& state, Message::DropZonesFound message)
