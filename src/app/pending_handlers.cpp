@@ -106,24 +106,6 @@ Task on_append_game_file_chosen(AppState&, Message::AppendGameFileChosen)
 }
 
 // Master moves, game library and game fetchers.
-Task on_fetch_master_moves(AppState&, Message::FetchMasterMoves)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_master_moves_received(AppState&, Message::MasterMovesReceived)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on_toggle_master_moves(AppState&, Message::ToggleMasterMoves)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
 Task on_lichess_user_changed(AppState&, Message::LichessUserChanged)
 {
     // FIXME: built with the master moves, game library and game fetchers

@@ -104,6 +104,7 @@ TEST_F(BoardDrop, ADropOnASquareMovesAsTwoClicksWouldInEveryPlayMode)
     const ModeCase cases[] = {
         { "Classroom", PlayMode::Classroom },
         { "Engine", PlayMode::Engine },
+        { "Training", PlayMode::Training },
         { "Course", PlayMode::Course },
     };
     for (const ModeCase& c : cases) {
@@ -142,6 +143,26 @@ TEST_F(BoardDrop, ADropOnASquareMovesAsTwoClicksWouldInEveryPlayMode)
         EXPECT_EQ(dragged.status, clicked.status);
         EXPECT_FALSE(dragged.selected_square);
     }
+}
+
+TEST_F(BoardDrop, ARefusedMoveIsRefusedAlikeWhenDropped)
+{
+    // Training with the explorer's answer: 1.d4 is not among its moves.
+    auto prepared = [] {
+        app::AppState state = fresh_state();
+        app::update(state, Message::ModeSelected { PlayMode::Training });
+        app::update(state, Message::MasterMovesReceived { start_key(), start_answer() });
+        return state;
+    };
+    app::AppState dragged = prepared(), clicked = prepared();
+    drag(dragged, d2, static_cast<std::uint8_t>(d2 + 16));
+    click_click(clicked, d2, static_cast<std::uint8_t>(d2 + 16));
+    EXPECT_EQ(dragged.history.size(), 1u);
+    EXPECT_EQ(dragged.status, "Move not in PGN database!");
+    EXPECT_EQ(dragged.status, clicked.status);
+    // The knight's move is in it.
+    drag(dragged, g1, f3);
+    EXPECT_EQ(dragged.san_moves, (std::vector<std::string> { "Nf3" }));
 }
 
 TEST_F(BoardDrop, ADropOnItsOwnSquareOrOffTheBoardIsNoMove)
