@@ -18,6 +18,7 @@
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "openings/master_stats.h"
 #include "openings/opening_names.h"
 
 namespace app {
@@ -143,6 +144,10 @@ Task on_mode_selected(AppState& state, Message::ModeSelected message)
         }
         return position_refresh(state);
     case PlayMode::Training:
+        // The clearing above also took the arrows the game library's statistics drew; with the
+        // explorer off nothing else brings them back, and every move would be refused.
+        if (!state.master_moves_enabled)
+            openings::master_move_stats(state);
         return openings::find_opening_name(state);
     case PlayMode::Course:
         openings::update_trainer_book_moves(state);

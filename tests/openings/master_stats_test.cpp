@@ -144,4 +144,16 @@ TEST_F(LibraryStats, TrainingPlaysAgainstTheLibrary)
     EXPECT_EQ(state.english_san_moves.size(), 8u);
 }
 
+// A library loaded before Training is chosen answers the first move: switching the mode clears
+// the previous position's arrows and must not leave the library's moves without them.
+TEST_F(LibraryStats, TrainingChosenAfterTheLibraryAcceptsItsFirstMove)
+{
+    library(pgn_game("A", "1-0", "1. e4 e5 2. Nf3 Nc6") + pgn_game("B", "0-1", "1. d4 d5"));
+    mode(PlayMode::Training);
+    side(views::SideOption::White);
+    click("e2", "e4");
+    EXPECT_EQ(state.status, "Correct!");
+    EXPECT_EQ(state.english_san_moves, (std::vector<std::string> { "e4", "e5" }));
+}
+
 }
