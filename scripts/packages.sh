@@ -7,7 +7,7 @@ run_packages=(
     libimgui-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev
     libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev libegl-dev
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev
-    libzstd-dev zlib1g-dev libfmt-dev libssl-dev libexpected-dev libsecret-1-dev
+    libzstd-dev zlib1g-dev libfmt-dev libssl-dev libexpected-dev libsecret-1-dev libicu-dev
     fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji stockfish zenity xdg-utils
 )
 test_packages=(
