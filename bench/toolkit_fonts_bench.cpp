@@ -3,6 +3,7 @@
 // the default sizes; the gate: well under a microsecond for a short label.
 #include <benchmark/benchmark.h>
 #include <string>
+#include "base/utf8.h"
 #include "toolkit/fonts.h"
 
 namespace {
@@ -11,7 +12,7 @@ std::vector<std::string> translation_like_texts(int chinese_characters)
 {
     std::string chinese;
     for (int i = 0; i < chinese_characters; ++i)
-        toolkit::append_utf8(chinese, static_cast<char32_t>(0x4E00 + 3 * i));
+        base::append_utf8(chinese, static_cast<char32_t>(0x4E00 + 3 * i));
     return { "Search & Puzzles \u2068Magnus\u2069", chinese, "🚀 📊 📥 🌐 ⏳ ✅ ❌ 💾 📁 📋 📚 ➕ ⚙\uFE0F" };
 }
 

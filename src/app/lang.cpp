@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 #include "base/files.h"
+#include "base/utf8.h"
 #include "fluent/bundle.h"
 #include "fluent/parser.h"
 
@@ -20,43 +21,6 @@ namespace {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", message.c_str());
         std::exit(translation_failure_exit_code);
-    }
-
-    // Rejects overlong forms, surrogates and code points past U+10FFFF, as a strict decoder does.
-    bool is_valid_utf8(std::string_view text)
-    {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80) {
-                ++i;
-                continue;
-            }
-            std::size_t length;
-            char32_t code;
-            char32_t smallest;
-            if ((byte & 0xE0) == 0xC0) {
-                length = 2, code = byte & 0x1F, smallest = 0x80;
-            } else if ((byte & 0xF0) == 0xE0) {
-                length = 3, code = byte & 0x0F, smallest = 0x800;
-            } else if ((byte & 0xF8) == 0xF0) {
-                length = 4, code = byte & 0x07, smallest = 0x10000;
-            } else {
-                return false;
-            }
-            if (text.size() - i < length)
-                return false;
-            for (std::size_t k = 1; k < length; ++k) {
-                auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80)
-                    return false;
-                code = (code << 6) | (next & 0x3F);
-            }
-            if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-            i += length;
-        }
-        return true;
     }
 
     // The open error is told apart from a read error: only the latter has a fixed message.
@@ -75,7 +39,7 @@ namespace {
             text.append(buffer, count);
         bool read_failed = std::ferror(file) != 0;
         std::fclose(file);
-        if (read_failed || !is_valid_utf8(text)) {
+        if (read_failed || !base::is_valid_utf8(text)) {
             return fail("Failed to read "
                 + std::string(read_failure_names[language_index(language)]) + " translation file");
         }
@@ -169,7 +133,7 @@ std::vector<std::string> translation_texts(const std::filesystem::path& root)
     std::vector<std::string> texts;
     for (Language language : all_languages) {
         auto text = base::read_whole_file(translation_file_path(root, language));
-        if (text && is_valid_utf8(*text))
+        if (text && base::is_valid_utf8(*text))
             texts.push_back(std::move(*text));
     }
     return texts;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "base/files.h"
+#include "base/utf8.h"
 #include "platform/app_data.h"
 #include "platform/token_seal.h"
 
@@ -205,48 +206,12 @@ namespace {
         return platform::seal_token(token);
     }
 
-    // Valid UTF-8 passes unchanged; each byte that does not belong to a well-formed sequence
-    // becomes U+FFFD, so that what is written always reads back.
-    std::string to_valid_utf8(std::string_view text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        std::size_t i = 0;
-        while (i < text.size()) {
-            auto lead = static_cast<unsigned char>(text[i]);
-            std::size_t length = lead < 0x80 ? 1
-                : (lead >> 5) == 0x6         ? 2
-                : (lead >> 4) == 0xE         ? 3
-                : (lead >> 3) == 0x1E        ? 4
-                                             : 0;
-            bool valid = length > 0 && i + length <= text.size();
-            std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-            for (std::size_t k = 1; valid && k < length; ++k) {
-                auto next = static_cast<unsigned char>(text[i + k]);
-                valid = (next & 0xC0) == 0x80;
-                code = (code << 6) | (next & 0x3F);
-            }
-            if (valid) {
-                static constexpr std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-                valid = code >= smallest[length] && code <= 0x10FFFF
-                    && !(code >= 0xD800 && code <= 0xDFFF);
-            }
-            if (valid) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
-        }
-        return out;
-    }
-
     void write_string(std::string& out, std::string_view raw)
     {
         static constexpr char hex[] = "0123456789abcdef";
         out += '"';
-        for (char c : to_valid_utf8(raw)) {
+        // Each byte that is not UTF-8 becomes U+FFFD, so that what is written always reads back.
+        for (char c : base::to_valid_utf8(raw)) {
             switch (c) {
             case '"':
                 out += "\\\"";
@@ -331,7 +296,7 @@ PellmoraConfig default_settings()
 {
     PellmoraConfig settings;
     settings.puzzle_db_location
-        = to_valid_utf8(platform::app_data_path("lichess_db_puzzle.csv").string());
+        = base::to_valid_utf8(platform::app_data_path("lichess_db_puzzle.csv").string());
     return settings;
 }
 

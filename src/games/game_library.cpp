@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 #include "app/state.h"
 #include "base/files.h"
+#include "base/utf8.h"
 #include "board/engine_position.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
@@ -16,31 +17,6 @@ namespace games {
 namespace {
 
     using Task = runtime::Task<app::Message>;
-
-    bool is_utf8(std::string_view text)
-    {
-        std::size_t i = 0;
-        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        while (i < text.size()) {
-            unsigned char first = byte(i);
-            std::size_t length = first < 0x80    ? 1
-                : first >= 0xC2 && first <= 0xDF ? 2
-                : first >= 0xE0 && first <= 0xEF ? 3
-                : first >= 0xF0 && first <= 0xF4 ? 4
-                                                 : 0;
-            if (length == 0 || text.size() - i < length)
-                return false;
-            for (std::size_t k = 1; k < length; ++k)
-                if ((byte(i + k) & 0xC0) != 0x80)
-                    return false;
-            // Overlong forms, surrogates and code points past U+10FFFF.
-            if ((first == 0xE0 && byte(i + 1) < 0xA0) || (first == 0xED && byte(i + 1) > 0x9F)
-                || (first == 0xF0 && byte(i + 1) < 0x90) || (first == 0xF4 && byte(i + 1) > 0x8F))
-                return false;
-            i += length;
-        }
-        return true;
-    }
 
     // 1. The Classroom mode on the Notation page, without the marks of the last game.
     void clear_board_marks(app::AppState& state)
@@ -83,7 +59,7 @@ std::optional<std::vector<PgnGame>> load_pgn_file(
         state.status = fmt::format("Could not open {}: {}", name, text.error().message);
         return std::nullopt;
     }
-    if (!is_utf8(*text)) {
+    if (!base::is_valid_utf8(*text)) {
         state.status = fmt::format("Could not open {}: it is not UTF-8 text", name);
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <fmt/core.h>
+#include "base/utf8.h"
 #include "chess/fen.h"
 #include "chess/polyglot.h"
 #include "chess/san.h"
@@ -41,17 +42,12 @@ namespace {
         return text;
     }
 
-    bool is_utf8_continuation(char c)
-    {
-        return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    }
-
     // The first four bytes of the date, unless they end inside a character.
     std::optional<std::string> year_of(std::string_view date)
     {
         if (date.size() <= 3)
             return std::nullopt;
-        if (date.size() > 4 && is_utf8_continuation(date[4]))
+        if (date.size() > 4 && base::is_utf8_continuation(date[4]))
             return std::nullopt;
         return std::string(date.substr(0, 4));
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include "base/files.h"
+#include "base/utf8.h"
 
 namespace openings {
 namespace {
@@ -13,41 +14,6 @@ namespace {
     constexpr unsigned char scrambled_table[] = {
 #include "opening_table.inc"
     };
-
-    // The length of the valid UTF-8 sequence that starts at `index`, or 0 when none does.
-    std::size_t utf8_sequence_length(std::string_view bytes, std::size_t index)
-    {
-        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-        unsigned char lead = byte(index);
-        if (lead < 0x80)
-            return 1;
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the range of the first continuation byte
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else
-            return 0;
-        if (index + length > bytes.size())
-            return 0;
-        if (byte(index + 1) < low || byte(index + 1) > high)
-            return 0;
-        for (std::size_t i = 2; i < length; ++i)
-            if (byte(index + i) < 0x80 || byte(index + i) > 0xBF)
-                return 0;
-        return length;
-    }
 }
 
 std::string scramble(std::string_view bytes)
@@ -58,41 +24,13 @@ std::string scramble(std::string_view bytes)
     return out;
 }
 
-bool is_valid_utf8(std::string_view bytes)
-{
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t length = utf8_sequence_length(bytes, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string lossy_utf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t length = utf8_sequence_length(bytes, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-
 std::optional<std::string> read_scrambled_file(const std::filesystem::path& path)
 {
     auto bytes = base::read_whole_file(path);
     if (!bytes)
         return std::nullopt;
     std::string text = scramble(*bytes);
-    if (!is_valid_utf8(text))
+    if (!base::is_valid_utf8(text))
         return std::nullopt;
     return text;
 }
@@ -100,7 +38,7 @@ std::optional<std::string> read_scrambled_file(const std::filesystem::path& path
 std::string embedded_opening_table()
 {
     std::string_view stored(reinterpret_cast<const char*>(scrambled_table), sizeof scrambled_table);
-    return lossy_utf8(scramble(stored));
+    return base::to_valid_utf8(scramble(stored));
 }
 
 std::vector<std::vector<std::string_view>> opening_table_fields(std::string_view table)

@@ -27,8 +27,4 @@ std::string embedded_opening_table();
 // than two fields are left out.
 std::vector<std::vector<std::string_view>> opening_table_fields(std::string_view table);
 
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
-
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 #include "app/settings_enums.h"
+#include "base/utf8.h"
 #include "puzzles/vocabulary.h"
 
 namespace puzzles {
@@ -38,46 +39,6 @@ namespace {
         if (text.empty() || error != std::errc() || end != text.data() + text.size())
             return std::nullopt;
         return value;
-    }
-
-    bool is_utf8(std::string_view text)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        std::size_t size = text.size();
-        std::size_t i = 0;
-        while (i < size) {
-            unsigned char c = bytes[i];
-            if (c < 0x80) {
-                ++i;
-                continue;
-            }
-            std::size_t length;
-            unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-            if (c >= 0xC2 && c <= 0xDF) {
-                length = 2;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                length = 3;
-                if (c == 0xE0)
-                    low = 0xA0; // no overlong forms
-                if (c == 0xED)
-                    high = 0x9F; // no surrogates
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                length = 4;
-                if (c == 0xF0)
-                    low = 0x90;
-                if (c == 0xF4)
-                    high = 0x8F; // nothing above U+10FFFF
-            } else {
-                return false;
-            }
-            if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
-                return false;
-            for (std::size_t k = 2; k < length; ++k)
-                if ((bytes[i + k] & 0xC0) != 0x80)
-                    return false;
-            i += length;
-        }
-        return true;
     }
 
     bool contains(std::string_view text, std::string_view part)
@@ -114,7 +75,7 @@ std::optional<Puzzle> PuzzleColumns::read(const CsvRecord& record) const
         if (m_index[column] == absent)
             return std::string();
         std::string_view field = record.field(m_index[column]);
-        if (!is_utf8(field))
+        if (!base::is_valid_utf8(field))
             return std::nullopt;
         return std::string(field);
     };

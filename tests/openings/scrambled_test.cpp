@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include "base/files.h"
+#include "base/utf8.h"
 #include "chess/position.h"
 #include "chess/san.h"
 
@@ -39,13 +40,13 @@ TEST(Scramble, ReadsBackOnlyUtf8Files)
     EXPECT_FALSE(openings::read_scrambled_file(folder / "missing.dat"));
     fs::remove_all(folder);
 
-    EXPECT_EQ(openings::lossy_utf8("a\xFF"
-                                   "b\xE2\x82"),
+    EXPECT_EQ(base::to_valid_utf8("a\xFF"
+                                  "b\xE2\x82"),
         "a\xEF\xBF\xBD"
         "b\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_TRUE(openings::is_valid_utf8("\xF0\x9F\x8F\x86 \xE2\x82\xAC"));
+    EXPECT_TRUE(base::is_valid_utf8("\xF0\x9F\x8F\x86 \xE2\x82\xAC"));
     for (const char* bad : { "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82" })
-        EXPECT_FALSE(openings::is_valid_utf8(bad));
+        EXPECT_FALSE(base::is_valid_utf8(bad));
 }
 
 TEST(OpeningTable, SplitsLinesAndFields)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <fmt/format.h>
+#include "base/utf8.h"
 
 namespace fluent {
 namespace {
@@ -46,28 +47,6 @@ namespace {
         if (c >= 'A' && c <= 'F')
             return c - 'A' + 10;
         return -1;
-    }
-
-    void append_utf8(std::string& out, char32_t code)
-    {
-        // Surrogates and values past the last code point have no UTF-8 form.
-        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            code = 0xFFFD;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     // A pattern as read, before the common indentation is known.
@@ -249,7 +228,7 @@ namespace {
         }
         int column = 1;
         for (size_t i = m_counted_line_start; i < position; ++i) {
-            if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80)
+            if (!base::is_utf8_continuation(m_text[i]))
                 ++column;
         }
         return SyntaxError { m_counted_line, column, fault.message };
@@ -776,7 +755,7 @@ namespace {
                     }
                     code = code * 16 + value;
                 }
-                append_utf8(literal.value, code);
+                base::append_utf8(literal.value, code);
                 m_pos += 2 + digits;
             } else {
                 return fail("unknown escape sequence: a string literal knows \\\", \\\\, \\uXXXX "

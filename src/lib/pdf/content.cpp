@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include "base/utf8.h"
 
 namespace pdf {
 namespace {
@@ -25,39 +26,6 @@ namespace {
     bool is_direction_control(char32_t code)
     {
         return (code >= 0x2066 && code <= 0x2069) || (code >= 0x202A && code <= 0x202E);
-    }
-
-    // The next character of the text, or none for a malformed sequence (one byte consumed).
-    std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i)
-    {
-        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        unsigned char lead = byte(i);
-        int length = lead < 0x80 ? 1
-            : (lead >> 5) == 6   ? 2
-            : (lead >> 4) == 14  ? 3
-            : (lead >> 3) == 30  ? 4
-                                 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            ++i;
-            return std::nullopt;
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = byte(i + static_cast<std::size_t>(k));
-            if ((next >> 6) != 2) {
-                ++i;
-                return std::nullopt;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr std::array<char32_t, 5> least { 0, 0, 0x80, 0x800, 0x10000 };
-        if (code < least[static_cast<std::size_t>(length)] || code > 0x10FFFF
-            || (code >= 0xD800 && code <= 0xDFFF)) {
-            ++i;
-            return std::nullopt;
-        }
-        i += static_cast<std::size_t>(length);
-        return code;
     }
 }
 
@@ -96,13 +64,11 @@ std::string to_win_ansi(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::optional<char32_t> code = next_code_point(utf8, i);
-        if (code && is_direction_control(*code))
+    // A malformed byte reads as U+FFFD, which the code page lacks: it becomes '?' as well.
+    for (char32_t code : base::decode_utf8(utf8)) {
+        if (is_direction_control(code))
             continue;
-        std::optional<char> byte = code ? win_ansi_byte(*code) : std::nullopt;
-        out += byte ? *byte : '?';
+        out += win_ansi_byte(code).value_or('?');
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <fmt/core.h>
+#include "base/utf8.h"
 
 namespace pgn {
 namespace {
@@ -24,50 +25,15 @@ namespace {
             || c == ':' || c == '-' || c == '/';
     }
 
-    // The length of the valid UTF-8 sequence at the start of `text`, or 0.
-    std::size_t utf8_sequence(std::string_view text)
-    {
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        unsigned char first = byte(0);
-        if (first < 0x80)
-            return 1;
-        std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
-        if (length == 0 || first > 0xF4 || text.size() < length)
-            return 0;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((byte(i) & 0xC0) != 0x80)
-                return 0;
-        // Overlong forms, surrogates and code points past U+10FFFF.
-        if ((first == 0xE0 && byte(1) < 0xA0) || (first == 0xED && byte(1) > 0x9F)
-            || (first == 0xF0 && byte(1) < 0x90) || (first == 0xF4 && byte(1) > 0x8F))
-            return 0;
-        return length;
-    }
-
     // `text` itself when it is valid UTF-8, else a copy in `buffer` with U+FFFD for each bad byte.
     std::string_view as_utf8(std::string_view text, std::string& buffer, bool& had_bad_bytes)
     {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            std::size_t length = utf8_sequence(text.substr(i));
-            if (!length)
-                break;
-            i += length;
-        }
-        if (i == text.size())
+        std::size_t valid = base::valid_utf8_prefix(text);
+        if (valid == text.size())
             return text;
         had_bad_bytes = true;
-        buffer.assign(text.substr(0, i));
-        while (i < text.size()) {
-            std::size_t length = utf8_sequence(text.substr(i));
-            if (length) {
-                buffer.append(text.substr(i, length));
-                i += length;
-            } else {
-                buffer.append("\xEF\xBF\xBD");
-                ++i;
-            }
-        }
+        buffer.assign(text.substr(0, valid));
+        buffer += base::to_valid_utf8(text.substr(valid));
         return buffer;
     }
 
@@ -252,7 +218,7 @@ namespace {
             }
             if (is_symbol_char(c))
                 return read_symbol();
-            std::size_t length = utf8_sequence(m_text.substr(m_pos));
+            std::size_t length = base::utf8_sequence_length(m_text, m_pos);
             report(fmt::format("unexpected character '{}' in the moves",
                 length ? m_text.substr(m_pos, length) : std::string_view("\xEF\xBF\xBD")));
             m_pos += length ? length : 1;

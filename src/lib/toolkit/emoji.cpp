@@ -6,12 +6,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/utf8.h"
 #include "toolkit/fonts.h"
 
 namespace toolkit {
 namespace {
 
-    constexpr char32_t replacement = 0xFFFD;
+    constexpr char32_t replacement = base::replacement_character;
     constexpr char32_t emoji_plane_first = 0x1F000;
     constexpr char32_t emoji_plane_last = 0x1FAFF;
     constexpr char32_t glyph_base = 0xE000;
@@ -76,67 +77,6 @@ namespace {
 
 }
 
-std::u32string decode_utf8(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80  ? 1
-            : (byte >> 5) == 0x6  ? 2
-            : (byte >> 4) == 0xE  ? 3
-            : (byte >> 3) == 0x1E ? 4
-                                  : 0;
-        if (length == 0 || i + length > text.size()) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? byte
-            : length == 2        ? (byte & 0x1F)
-            : length == 3        ? (byte & 0x0F)
-                                 : (byte & 0x07);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        constexpr char32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (!valid || c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::optional<ImWchar> emoji_glyph_code(char32_t emoji)
 {
     if (emoji >= emoji_plane_first && emoji <= emoji_plane_last)
@@ -154,14 +94,14 @@ std::string display_text(std::string_view utf8)
         return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : decode_utf8(utf8)) {
+    for (char32_t c : base::decode_utf8(utf8)) {
         if (is_invisible(c))
             continue;
         if (c >= emoji_plane_first && c <= emoji_plane_last)
             c = glyph_base + (c - emoji_plane_first);
         else if (c > 0xFFFF || (c >= glyph_base && c <= glyph_last))
             c = replacement;
-        append_utf8(out, c);
+        base::append_utf8(out, c);
     }
     return out;
 }
@@ -170,7 +110,7 @@ std::vector<char32_t> emoji_in(const std::vector<std::string>& texts)
 {
     std::vector<char32_t> found;
     for (const auto& text : texts) {
-        auto chars = decode_utf8(text);
+        auto chars = base::decode_utf8(text);
         for (std::size_t i = 0; i < chars.size(); ++i) {
             char32_t c = chars[i];
             bool selected = i + 1 < chars.size() && chars[i + 1] == emoji_selector;

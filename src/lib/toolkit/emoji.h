@@ -19,10 +19,6 @@ static_assert(
 
 namespace toolkit {
 
-// Decodes UTF-8; malformed bytes read as U+FFFD, one per bad byte, so outside text never stops us.
-std::u32string decode_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t code_point);
-
 // The text as ImGui must see it: emoji above U+FFFF become their atlas code points, emoji
 // selectors, joiners and the bidirectional isolation marks (U+2066..U+2069) vanish, any other
 // character above U+FFFF becomes U+FFFD, and so does a private-use character that would pass for

@@ -14,6 +14,7 @@
 #include <imgui_freetype.h>
 
 #include "base/files.h"
+#include "base/utf8.h"
 #include "toolkit/window.h"
 
 namespace toolkit {
@@ -309,7 +310,7 @@ Result<void> Fonts::Impl::build()
     emoji = emoji_in(options.texts);
     std::set<char32_t> wanted;
     for (const auto& text : options.texts)
-        for (char32_t c : decode_utf8(text))
+        for (char32_t c : base::decode_utf8(text))
             if (c >= 0x20 && c <= 0xFFFF && !(c >= 0xE000 && c <= 0xF8FF))
                 wanted.insert(c);
     std::set<char32_t> from_texts = wanted;
