@@ -46,7 +46,7 @@ namespace {
             || state.trainer_book_moves.empty())
             return;
         const std::string& uci = state.trainer_book_moves.front().uci;
-        auto move = board::legal_move_from_uci(position, uci);
+        auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
         if (!move
             || !board::play_move(
                 state, board::describe_move(position, *move, state.lang, uci, state.current_eval)))

@@ -74,7 +74,7 @@ namespace {
     // Replaying the next taken-back move is a redo; any other move leaves the taken-back line,
     // which is kept as a side line and, the first time, in the backup of the main game.
     std::optional<Task> leave_or_redo(
-        app::AppState& state, const chess::Position& position, std::optional<chess::Move> move)
+        app::AppState& state, const chess::Position& position, const Result<chess::Move>& move)
     {
         if (state.redo_history.empty() || !move)
             return std::nullopt;
@@ -101,7 +101,7 @@ namespace {
             return Task::none();
         to = castling_target(position, from, to);
         std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
-        auto move = legal_move_from_uci(position, uci);
+        auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
         if (auto redo = leave_or_redo(state, position, move))
             return std::move(*redo);
         auto english = move ? play_user_move(state, position, *move, uci) : std::nullopt;
@@ -126,7 +126,7 @@ namespace {
             return Task::none();
         }
         std::string uci = move_to_uci(position, state.search_tab.promotion_piece, from, to);
-        auto move = legal_move_from_uci(position, uci);
+        auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
         state.selected_square.reset();
         if (!move || !play_user_move(state, position, *move, uci))
             return Task::none();
@@ -151,7 +151,7 @@ namespace {
             play(state, sound_two_pieces);
             return Task::none();
         }
-        auto move = legal_move_from_uci(position, uci);
+        auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
         auto english = move ? play_user_move(state, position, *move, uci) : std::nullopt;
         if (!english)
             return finish(state);

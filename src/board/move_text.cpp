@@ -101,22 +101,6 @@ std::string piece_label(app::Language language, std::string_view letter)
     return app::translate(language, key);
 }
 
-std::optional<chess::Move> legal_move_from_uci(
-    const chess::Position& position, std::string_view uci)
-{
-    if (uci.size() < 4)
-        return std::nullopt;
-    auto from = chess::parse_square(uci.substr(0, 2));
-    auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to)
-        return std::nullopt;
-    auto promotion = promotion_from_uci(uci);
-    for (chess::Move move : chess::legal_moves(position))
-        if (move.from() == *from && move.to() == *to && move.promotion() == promotion)
-            return move;
-    return std::nullopt;
-}
-
 std::optional<std::string> move_to_san(
     const chess::Position& position, std::string uci, app::Language language)
 {
@@ -182,7 +166,7 @@ std::optional<std::string> move_to_san(
     }
 
     // 5. Check and mate marks, for a move that is legal on the position
-    if (auto move = legal_move_from_uci(position, uci)) {
+    if (auto move = chess::parse_uci(position, uci, chess::UciForm::Loose)) {
         chess::Position after = position;
         chess::make_move(after, *move);
         if (chess::is_checkmate(after))

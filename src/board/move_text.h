@@ -34,8 +34,4 @@ std::optional<std::string> move_to_san(const chess::Position&, std::string uci, 
 // already names rank 3 or 6 stays.
 std::string fix_fen_en_passant(std::string fen);
 
-// The legal move of the position that a UCI text names, its promotion read by
-// promotion_from_uci; none when the text names no legal move.
-std::optional<chess::Move> legal_move_from_uci(const chess::Position&, std::string_view uci);
-
 }

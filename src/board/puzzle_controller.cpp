@@ -90,7 +90,7 @@ void load_puzzle(app::AppState& state, bool advance)
 
     // 6. and 7. The opponent's opening move
     const std::string& opening = tokens[0];
-    chess::Move move = *legal_move_from_uci(*start, opening);
+    chess::Move move = *chess::parse_uci(*start, opening, chess::UciForm::Loose);
     state.last_move
         = { static_cast<std::uint8_t>(move.from()), static_cast<std::uint8_t>(move.to()) };
     chess::make_move(state.puzzle_board, move);

@@ -99,7 +99,7 @@ namespace {
         // collection counts every mate as a solution.
         std::string uci
             = move_to_uci(state.puzzle_board, state.search_tab.promotion_piece, from, to);
-        auto move = legal_move_from_uci(state.puzzle_board, uci);
+        auto move = chess::parse_uci(state.puzzle_board, uci, chess::UciForm::Loose);
         bool mates = false;
         if (move) {
             chess::Position after = state.puzzle_board;
@@ -125,7 +125,7 @@ namespace {
         if (sounds_play(state))
             play_sound(*state.audio, move_sound(state.puzzle_board, english, false));
         const std::string& reply_text = tokens[state.solution_index];
-        auto reply = legal_move_from_uci(state.puzzle_board, reply_text);
+        auto reply = chess::parse_uci(state.puzzle_board, reply_text, chess::UciForm::Loose);
         if (!reply) {
             // The solution was checked at load; only a changed list could get here.
             state.puzzle_solved = app::no_puzzle;

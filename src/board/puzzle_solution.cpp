@@ -1,7 +1,7 @@
 #include "board/puzzle_solution.h"
 
 #include <sstream>
-#include "board/move_text.h"
+#include "chess/uci.h"
 
 namespace board {
 
@@ -20,7 +20,7 @@ bool solution_plays(const chess::Position& start, const std::vector<std::string>
         return false;
     chess::Position position = start;
     for (const std::string& token : tokens) {
-        auto move = legal_move_from_uci(position, token);
+        auto move = chess::parse_uci(position, token, chess::UciForm::Loose);
         if (!move)
             return false;
         chess::make_move(position, *move);

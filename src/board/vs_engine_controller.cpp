@@ -72,7 +72,7 @@ namespace {
     Task play_engine_move(app::AppState& state, const std::string& best_move)
     {
         const chess::Position before = current_position(state.board);
-        auto move = engine_move_from_uci(before, best_move);
+        auto move = chess::parse_uci(before, best_move, chess::UciForm::LooseQueenByDefault);
         if (!move
             || !play_move(
                 state, describe_move(before, *move, state.lang, best_move, state.current_eval))) {
@@ -116,22 +116,6 @@ float eval_from_text(std::string_view text)
     if (error != std::errc {} || rest != end || !std::isfinite(value))
         return 0.0f;
     return value;
-}
-
-std::optional<chess::Move> engine_move_from_uci(
-    const chess::Position& position, std::string_view uci)
-{
-    auto squares = uci_squares(uci);
-    if (!squares)
-        return std::nullopt;
-    const auto promotion = promotion_from_uci(uci).value_or(chess::PieceType::Queen);
-    for (chess::Move move : chess::legal_moves(position)) {
-        if (move.from() != squares->first || move.to() != squares->second)
-            continue;
-        if (!move.is_promotion() || move.promotion() == promotion)
-            return move;
-    }
-    return std::nullopt;
 }
 
 bool send_current_position(app::AppState& state)

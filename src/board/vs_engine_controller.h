@@ -22,10 +22,6 @@ namespace board {
 // negative when it holds "-"; 0 for a text that is no number.
 float eval_from_text(std::string_view);
 
-// The legal move from the UCI text's first square to its second, promoting as its fifth
-// character says (a queen when it says nothing); none when the text names no such move.
-std::optional<chess::Move> engine_move_from_uci(const chess::Position&, std::string_view uci);
-
 // Offers the current position of the board to the running engine without waiting: dropped when
 // there is no sender, the channel is full or the stream has gone. True when it was taken.
 bool send_current_position(app::AppState&);

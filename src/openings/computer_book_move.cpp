@@ -33,7 +33,7 @@ void make_computer_book_move(app::AppState& state, BookMoveRandom& random)
 
     chess::Position position = board::current_position(state.board);
     // A text without a promotion letter names no promotion, so a pawn's e7e8 is not legal.
-    auto move = board::legal_move_from_uci(position, uci);
+    auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
     if (move
         && board::play_move(
             state, board::describe_move(position, *move, state.lang, uci, state.current_eval))) {

@@ -8,6 +8,7 @@
 #include "board/move_text.h"
 #include "chess/fen.h"
 #include "chess/san.h"
+#include "chess/uci.h"
 #include "pdf/content.h"
 #include "pdf/document.h"
 
@@ -191,7 +192,7 @@ std::optional<PuzzleLine> read_puzzle_line(const Puzzle& puzzle)
     PuzzleLine line { *start, {} };
     chess::Position position = *start;
     for (const std::string& uci : split_moves(puzzle.moves)) {
-        auto move = board::legal_move_from_uci(position, uci);
+        auto move = chess::parse_uci(position, uci, chess::UciForm::Loose);
         if (!move)
             return std::nullopt;
         line.moves.push_back(*move);

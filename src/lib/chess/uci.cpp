@@ -4,6 +4,43 @@
 #include "chess/movegen.h"
 
 namespace chess {
+namespace {
+    Result<std::optional<PieceType>> strict_promotion(std::string_view text)
+    {
+        if (text.size() < 5)
+            return std::nullopt;
+        switch (text[4] | 0x20) {
+        case 'n':
+            return PieceType::Knight;
+        case 'b':
+            return PieceType::Bishop;
+        case 'r':
+            return PieceType::Rook;
+        case 'q':
+            return PieceType::Queen;
+        default:
+            return fail(
+                fmt::format("\"{}\" is not a UCI move: '{}' is no promotion piece", text, text[4]));
+        }
+    }
+
+    std::optional<PieceType> loose_promotion(std::string_view text, UciForm form)
+    {
+        if (text.size() < 5)
+            return form == UciForm::LooseQueenByDefault ? std::optional(PieceType::Queen)
+                                                        : std::nullopt;
+        switch (text[4]) {
+        case 'r':
+            return PieceType::Rook;
+        case 'n':
+            return PieceType::Knight;
+        case 'b':
+            return PieceType::Bishop;
+        default:
+            return PieceType::Queen;
+        }
+    }
+}
 
 std::string square_name(Square sq)
 {
@@ -27,38 +64,33 @@ std::string to_uci(Move move)
     return text;
 }
 
-Result<Move> parse_uci(const Position& position, std::string_view text)
+Result<Move> parse_uci(const Position& position, std::string_view text, UciForm form)
 {
-    if (text.size() != 4 && text.size() != 5)
+    if (form == UciForm::Strict && text.size() != 4 && text.size() != 5)
         return fail(fmt::format("\"{}\" is not a UCI move: it needs 4 or 5 characters", text));
+    if (text.size() < 4)
+        return fail(fmt::format("\"{}\" is not a UCI move: it needs 4 characters", text));
     std::optional<Square> from = parse_square(text.substr(0, 2));
     std::optional<Square> to = parse_square(text.substr(2, 2));
     if (!from || !to)
         return fail(
             fmt::format("\"{}\" is not a UCI move: it does not start with two squares", text));
     std::optional<PieceType> promotion;
-    if (text.size() == 5) {
-        switch (text[4] | 0x20) {
-        case 'n':
-            promotion = PieceType::Knight;
-            break;
-        case 'b':
-            promotion = PieceType::Bishop;
-            break;
-        case 'r':
-            promotion = PieceType::Rook;
-            break;
-        case 'q':
-            promotion = PieceType::Queen;
-            break;
-        default:
-            return fail(
-                fmt::format("\"{}\" is not a UCI move: '{}' is no promotion piece", text, text[4]));
-        }
+    if (form == UciForm::Strict) {
+        auto letter = strict_promotion(text);
+        if (!letter)
+            return tl::unexpected(letter.error());
+        promotion = *letter;
+    } else {
+        promotion = loose_promotion(text, form);
     }
-    for (Move move : legal_moves(position))
-        if (move.from() == *from && move.to() == *to && move.promotion() == promotion)
+    bool any_letter = form == UciForm::LooseQueenByDefault;
+    for (Move move : legal_moves(position)) {
+        if (move.from() != *from || move.to() != *to)
+            continue;
+        if (move.promotion() == promotion || (any_letter && !move.is_promotion()))
             return move;
+    }
     return fail(fmt::format("{} is not a legal move in this position", text));
 }
 
