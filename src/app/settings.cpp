@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "base/files.h"
+#include "base/json.h"
 #include "base/utf8.h"
 #include "platform/app_data.h"
 #include "platform/token_seal.h"
@@ -16,86 +17,6 @@
 namespace app {
 namespace {
     using json = nlohmann::json;
-
-    // Builds the document from parser events, refusing a key that its object already holds
-    // (the library's own parser would let the last one win) and absurdly deep nesting.
-    class StrictBuilder : public nlohmann::json_sax<json> {
-    public:
-        json root;
-        std::string error;
-
-        bool null() override { return add(json(nullptr)); }
-        bool boolean(bool value) override { return add(json(value)); }
-        bool number_integer(number_integer_t value) override { return add(json(value)); }
-        bool number_unsigned(number_unsigned_t value) override { return add(json(value)); }
-        bool number_float(number_float_t value, const string_t&) override
-        {
-            return add(json(value));
-        }
-        bool string(string_t& value) override { return add(json(std::move(value))); }
-        bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
-        bool start_object(std::size_t) override { return open(json::object()); }
-        bool key(string_t& name) override
-        {
-            if (m_stack.back()->contains(name))
-                return refuse("the key \"" + name + "\" is given twice");
-            m_key = std::move(name);
-            return true;
-        }
-        bool end_object() override { return close(); }
-        bool start_array(std::size_t) override { return open(json::array()); }
-        bool end_array() override { return close(); }
-        bool parse_error(
-            std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
-        {
-            if (error.empty())
-                error = ex.what();
-            return false;
-        }
-
-    private:
-        static constexpr std::size_t max_depth = 64;
-        std::vector<json*> m_stack;
-        std::string m_key;
-
-        bool refuse(std::string message)
-        {
-            error = std::move(message);
-            return false;
-        }
-        json* place(json value)
-        {
-            if (m_stack.empty()) {
-                root = std::move(value);
-                return &root;
-            }
-            json& parent = *m_stack.back();
-            if (parent.is_array()) {
-                parent.push_back(std::move(value));
-                return &parent.back();
-            }
-            auto& slot = parent[m_key];
-            slot = std::move(value);
-            return &slot;
-        }
-        bool add(json value)
-        {
-            place(std::move(value));
-            return true;
-        }
-        bool open(json container)
-        {
-            if (m_stack.size() >= max_depth)
-                return refuse("the document is nested too deeply");
-            m_stack.push_back(place(std::move(container)));
-            return true;
-        }
-        bool close()
-        {
-            m_stack.pop_back();
-            return true;
-        }
-    };
 
     // Field readers: each fails with the key's name when the value has the wrong type or range.
     Error wrong(std::string_view key, std::string_view what)
@@ -302,11 +223,10 @@ PellmoraConfig default_settings()
 
 Result<PellmoraConfig> settings_from_json(std::string_view text)
 {
-    StrictBuilder builder;
-    bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
-    if (!parsed)
-        return fail(builder.error.empty() ? "not a JSON document" : builder.error);
-    const json& root = builder.root;
+    auto document = base::read_json(text, base::RepeatedKey::Refused);
+    if (!document)
+        return tl::unexpected(document.error());
+    const json& root = *document;
     if (!root.is_object())
         return fail("the settings are not a JSON object");
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
+#include "base/json.h"
 
 namespace app {
 namespace {
@@ -33,9 +34,11 @@ namespace {
 
 Result<VersionInfo> parse_version_info(std::string_view body)
 {
-    auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded())
+    // Lax where the answer allows it: a key given twice keeps its later value.
+    auto document = base::read_json(body, base::RepeatedKey::LaterKept);
+    if (!document)
         return fail("the answer is not JSON", "version check");
+    const nlohmann::json& json = *document;
     if (!json.is_object())
         return fail("the answer is not a JSON object", "version check");
     auto text = [&](const char* key) -> Result<std::string> {

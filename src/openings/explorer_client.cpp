@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include "base/json.h"
 #include "net/http.h"
 #include "net/url.h"
 
@@ -242,37 +242,6 @@ std::string masters_explorer_url(std::string_view base, std::string_view fen)
     return fmt::format("{}/masters?fen={}", base, escape_fen_for_query(fen));
 }
 
-Result<json> parse_strict_json(std::string_view text)
-{
-    std::vector<std::unordered_set<std::string>> keys; // one set per open object
-    std::string duplicate;
-    auto check = [&](int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-            keys.emplace_back();
-            break;
-        case json::parse_event_t::object_end:
-            keys.pop_back();
-            break;
-        case json::parse_event_t::key:
-            if (!keys.back().insert(parsed.get<std::string>()).second && duplicate.empty())
-                duplicate = parsed.get<std::string>();
-            break;
-        default:
-            break;
-        }
-        return true;
-    };
-    try {
-        json value = json::parse(text.begin(), text.end(), check);
-        if (!duplicate.empty())
-            return fail(fmt::format("the key \"{}\" stands twice in one object", duplicate));
-        return value;
-    } catch (const json::exception& error) {
-        return fail(error.what());
-    }
-}
-
 Result<LichessBookResponse> book_response_from_json(const json& value)
 {
     ObjectReader reader(value, "");
@@ -293,7 +262,7 @@ Result<LichessBookResponse> book_response_from_json(const json& value)
 
 Result<LichessBookResponse> read_book_response(std::string_view text)
 {
-    auto value = parse_strict_json(text);
+    auto value = base::read_json(text, base::RepeatedKey::Refused);
     if (!value)
         return tl::unexpected(value.error());
     return book_response_from_json(*value);

@@ -22,10 +22,6 @@ std::string escape_fen_for_query(std::string_view fen);
 // base + "/masters?fen=" + the escaped key.
 std::string masters_explorer_url(std::string_view base, std::string_view fen);
 
-// JSON text as one value; white space may surround it and nothing else may follow. A key that
-// stands twice in one object is an error.
-Result<nlohmann::json> parse_strict_json(std::string_view text);
-
 // The records read strictly: unknown keys are skipped; a duplicate key, a missing required key,
 // a count given as null, a number that is negative, a fraction or out of its field's range, or
 // a value of the wrong kind fails the whole record.

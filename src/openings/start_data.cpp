@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "base/json.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "openings/explorer_client.h"
@@ -30,7 +31,7 @@ Result<OpeningEntry> read_opening_entry(const nlohmann::json& value)
 
 Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text)
 {
-    auto json = parse_strict_json(text);
+    auto json = base::read_json(text, base::RepeatedKey::Refused);
     if (!json)
         return tl::unexpected(json.error());
     auto list = json->is_object() ? json->find("openings") : json->end();
@@ -48,7 +49,7 @@ Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text)
 
 std::optional<MasterCache> master_cache_from_json(std::string_view text)
 {
-    auto json = parse_strict_json(text);
+    auto json = base::read_json(text, base::RepeatedKey::Refused);
     if (!json || !json->is_object())
         return std::nullopt;
     MasterCache cache;
