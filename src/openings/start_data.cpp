@@ -49,7 +49,9 @@ Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text)
 
 std::optional<MasterCache> master_cache_from_json(std::string_view text)
 {
-    auto json = base::read_json(text, base::RepeatedKey::Refused);
+    // A position given twice keeps its later answer; inside an answer a repeated key is an
+    // error, as in the explorer's own answers.
+    auto json = base::read_json(text, base::RepeatedKey::LaterKeptAtTopLevel);
     if (!json || !json->is_object())
         return std::nullopt;
     MasterCache cache;

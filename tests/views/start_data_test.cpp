@@ -33,6 +33,23 @@ TEST(MasterCache, ValidTextOrNothing)
     EXPECT_FALSE(openings::master_cache_from_json("{\"k\": 5}"));
 }
 
+TEST(MasterCache, KeepsTheLaterAnswerOfAPositionGivenTwice)
+{
+    auto answer = [](int white) {
+        return R"({"white": )" + std::to_string(white)
+            + R"(, "draws": 0, "black": 0, "moves": [], "opening": null, "topGames": []})";
+    };
+    auto cache = openings::master_cache_from_json(
+        "{\"k\": " + answer(1) + ", \"j\": " + answer(2) + ", \"k\": " + answer(3) + "}");
+    ASSERT_TRUE(cache);
+    ASSERT_EQ(cache->size(), 2u);
+    EXPECT_EQ(cache->at("k").white, 3u);
+    EXPECT_EQ(cache->at("j").white, 2u);
+    // Inside an answer a repeated key breaks the answer, and with it the whole file.
+    EXPECT_FALSE(openings::master_cache_from_json(
+        R"({"k": {"white": 1, "white": 2, "draws": 0, "black": 0, "moves": [], "topGames": []}})"));
+}
+
 TEST(BookList, LabelsBinFilesWithTheirSize)
 {
     auto folder = std::filesystem::temp_directory_path() / "tnk_book_list_test";
