@@ -15,7 +15,7 @@
 #include "board/engine_stream.h"
 #include "board/review.h"
 
-#include "app/message.h"
+#include "model/message.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include "app/state.h"
 #include "board/game_record.h"
+#include "model/state.h"
 #include "openings/opening_lines.h"
 #include "openings/opening_names.h"
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "app/settings_enums.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/settings_enums.h"
 #include "puzzles/vocabulary.h"
 
 namespace {

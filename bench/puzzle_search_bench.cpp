@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 #include <sys/resource.h>
-#include "app/settings_enums.h"
+#include "model/settings_enums.h"
 #include "puzzles/puzzle_search.h"
 #include "puzzles/vocabulary.h"
 

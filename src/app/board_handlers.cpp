@@ -7,7 +7,6 @@
 #include <iostream>
 #include <system_error>
 #include "app/shared_steps.h"
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/move_text.h"
@@ -18,6 +17,7 @@
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/master_stats.h"
 #include "openings/opening_names.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
-#include "app/state.h"
+#include "model/state.h"
 
 namespace app {
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
-#include "app/state.h"
 #include "app/version_check.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
@@ -11,6 +10,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/san.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace app {

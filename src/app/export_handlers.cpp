@@ -4,8 +4,8 @@
 
 #include <charconv>
 #include <fmt/format.h>
-#include "app/state.h"
 #include "app/tasks.h"
+#include "model/state.h"
 #include "platform/clipboard.h"
 #include "platform/launcher.h"
 #include "puzzles/export.h"

@@ -2,7 +2,7 @@
 // dispatches to them; each returns the task that follows, or none.
 #pragma once
 
-#include "app/message.h"
+#include "model/message.h"
 #include "runtime/task.h"
 
 namespace app {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "app/language.h"
 #include "base/result.h"
+#include "model/language.h"
 
 namespace fluent {
 class Bundle;

@@ -3,10 +3,10 @@
 #include "app/handlers.h"
 
 #include <utility>
-#include "app/state.h"
 #include "app/tasks.h"
 #include "games/game_library.h"
-#include "openings/master_rows.h"
+#include "model/master_rows.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace app {

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include "app/master_moves.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/tasks.h"
 #include "board/game_record.h"
 #include "board/training_replies.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/master_stats.h"
 #include "openings/opening_names.h"
 

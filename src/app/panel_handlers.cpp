@@ -5,8 +5,8 @@
 #include <utility>
 #include "app/settings_tab.h"
 #include "app/shared_steps.h"
-#include "app/state.h"
 #include "app/tasks.h"
+#include "model/state.h"
 #include "platform/clipboard.h"
 #include "platform/launcher.h"
 #include "puzzles/favourites_search.h"

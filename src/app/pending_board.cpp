@@ -4,8 +4,8 @@
 #include "board/engine_control.h"
 #include "board/engine_stream.h"
 
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 
 namespace board {
 }

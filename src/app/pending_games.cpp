@@ -3,8 +3,8 @@
 // of this file; until then it does nothing.
 #include "games/pgn_reading.h"
 
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 
 namespace games {
 }

@@ -2,7 +2,7 @@
 // these families changes nothing and starts no task.
 #include "app/handlers.h"
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace app {
 

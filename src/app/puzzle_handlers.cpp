@@ -3,9 +3,9 @@
 #include "app/handlers.h"
 
 #include <utility>
-#include "app/state.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_moves.h"
+#include "model/state.h"
 #include "puzzles/favourites.h"
 
 namespace app {

@@ -1,8 +1,8 @@
 #include "app/shared_steps.h"
 
-#include "app/state.h"
 #include "board/sounds.h"
 #include "chess/movegen.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace app {

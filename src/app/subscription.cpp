@@ -1,8 +1,9 @@
 #include "app/subscription.h"
 
-#include "app/state.h"
-#include "board/engine_output.h"
+#include "app/settings.h"
 #include "board/engine_stream.h"
+#include "model/engine_output.h"
+#include "model/state.h"
 #include "puzzles/download.h"
 
 namespace app {

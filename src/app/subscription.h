@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string>
-#include "app/message.h"
+#include "model/message.h"
 #include "runtime/subscription.h"
 
 namespace app {

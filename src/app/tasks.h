@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 #include "app/handlers.h"
-#include "app/message.h"
 #include "app/settings.h"
 #include "app/settings_tab.h"
-#include "board/engine_output.h"
-#include "games/pgn_game.h"
+#include "model/engine_output.h"
+#include "model/message.h"
+#include "model/pgn_game.h"
 #include "platform/dialogs.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/theme.h"
 
-#include "app/state.h"
+#include "model/state.h"
 #include "views/window_theme.h"
 
 namespace app {

@@ -1,8 +1,8 @@
 #include "app/update.h"
 
 #include <utility>
-#include "app/state.h"
 #include "app/window_handlers.h"
+#include "model/state.h"
 #include "views/control_center.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 
 #include <array>
 #include "app/handlers.h"
-#include "app/message.h"
+#include "model/message.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 #include "app/handlers.h"
-#include "app/version.h"
+#include "model/version.h"
 #include "net/http.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/view.h"
 
-#include "app/state.h"
+#include "model/state.h"
 #include "views/root_view.h"
 
 namespace app {

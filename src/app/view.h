@@ -1,7 +1,7 @@
 // The window's content, built from the state after every update.
 #pragma once
 
-#include "app/message.h"
+#include "model/message.h"
 #include "toolkit/element.h"
 
 namespace app {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <thread>
 #include "app/settings.h"
-#include "app/state.h"
 #include "board/engine_control.h"
+#include "model/state.h"
 #include "views/control_center.h"
 
 namespace app {

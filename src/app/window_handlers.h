@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 #include "app/handlers.h"
-#include "board/engine_output.h"
+#include "model/engine_output.h"
 
 namespace app {
 

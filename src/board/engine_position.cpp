@@ -1,7 +1,7 @@
 #include "board/engine_position.h"
 
 #include <utility>
-#include "app/message.h"
+#include "model/message.h"
 
 namespace board {
 

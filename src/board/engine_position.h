@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include "board/engine_output.h"
+#include "model/engine_output.h"
 #include "runtime/task.h"
 
 namespace app {

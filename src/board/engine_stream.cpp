@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include "board/uci_engine.h"
 
-#include "app/message.h"
+#include "model/message.h"
 
 namespace board {
 

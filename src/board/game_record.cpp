@@ -3,11 +3,11 @@
 #include <cassert>
 #include <utility>
 #include <fmt/format.h>
-#include "app/state.h"
 #include "board/move_text.h"
 #include "chess/movegen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/state.h"
 
 namespace board {
 namespace {

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "app/language.h"
-#include "board/game.h"
 #include "chess/position.h"
 #include "chess/types.h"
+#include "model/game.h"
+#include "model/language.h"
 
 namespace app {
 struct AppState;

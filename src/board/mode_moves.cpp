@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_moves.h"
 #include "board/sounds.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace board {

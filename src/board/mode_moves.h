@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "app/message.h"
-#include "board/game.h"
 #include "board/game_record.h"
 #include "chess/position.h"
 #include "chess/types.h"
+#include "model/game.h"
+#include "model/message.h"
 #include "runtime/task.h"
 
 namespace app {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "app/language.h"
 #include "chess/position.h"
 #include "chess/types.h"
+#include "model/language.h"
 
 namespace board {
 

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 #include "app/lang.h"
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_solution.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 
 namespace board {
 namespace {

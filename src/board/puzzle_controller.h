@@ -4,7 +4,7 @@
 
 #include <optional>
 #include <vector>
-#include "puzzles/puzzle.h"
+#include "model/puzzle.h"
 
 namespace app {
 struct AppState;

@@ -1,15 +1,15 @@
 #include "board/puzzle_moves.h"
 
 #include "app/lang.h"
-#include "app/state.h"
-#include "board/mode_moves.h"
 #include "board/game_record.h"
+#include "board/mode_moves.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_solution.h"
 #include "board/sounds.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 
 namespace board {
 namespace {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <string_view>
-#include "app/message.h"
 #include "chess/position.h"
+#include "model/message.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
 

@@ -8,7 +8,7 @@
 #include "board/uci_engine.h"
 #include "runtime/process.h"
 
-#include "app/message.h"
+#include "model/message.h"
 
 namespace board {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include "base/result.h"
+#include "model/review.h"
 #include "runtime/task.h"
 
 namespace app {
@@ -18,32 +19,6 @@ struct Message;
 }
 
 namespace board {
-
-// The labels a review gives; other displays recognise a label by the words it contains.
-namespace move_class {
-    inline constexpr std::string_view best = "Best Move";
-    inline constexpr std::string_view excellent = "Excellent";
-    inline constexpr std::string_view good = "Good Move";
-    inline constexpr std::string_view inaccuracy = "Inaccuracy";
-    inline constexpr std::string_view mistake = "Mistake";
-    inline constexpr std::string_view blunder = "Blunder";
-}
-
-struct SideReview {
-    std::uint64_t best = 0;
-    std::uint64_t excellent = 0;
-    std::uint64_t good = 0;
-    std::uint64_t inaccuracies = 0;
-    std::uint64_t mistakes = 0;
-    std::uint64_t blunders = 0;
-    float accuracy = 0; // percent, 0 to 100
-};
-
-struct ReviewSummary {
-    std::map<std::uint64_t, std::string> move_labels; // move index (0 = first move) → label
-    SideReview white; // the moves White made
-    SideReview black; // the moves Black made
-};
 
 // The depth the review searches each position to.
 inline constexpr std::uint32_t review_depth = 14;

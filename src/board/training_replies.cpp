@@ -1,13 +1,13 @@
 #include "board/training_replies.h"
 
 #include <iostream>
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/sounds.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace board {

@@ -2,7 +2,7 @@
 // the database chose for the position is played on the game board.
 #pragma once
 
-#include "app/message.h"
+#include "model/message.h"
 #include "runtime/task.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include "board/engine_output.h"
+#include "model/engine_output.h"
 
 namespace board {
 

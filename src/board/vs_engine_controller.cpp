@@ -4,8 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include "app/message.h"
-#include "app/state.h"
 #include "board/engine_control.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
@@ -13,6 +11,8 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace board {

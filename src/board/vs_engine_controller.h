@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include "board/engine_output.h"
-#include "board/game.h"
 #include "chess/position.h"
+#include "model/engine_output.h"
+#include "model/game.h"
 #include "runtime/task.h"
 
 namespace app {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 #include <fmt/core.h>
-#include "app/state.h"
 #include "base/files.h"
 #include "base/utf8.h"
 #include "board/engine_position.h"
@@ -11,6 +10,7 @@
 #include "board/move_text.h"
 #include "chess/fen.h"
 #include "games/pgn_reading.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace games {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "games/pgn_game.h"
+#include "model/pgn_game.h"
 #include "runtime/task.h"
 
 namespace app {

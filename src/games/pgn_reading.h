@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 #include "chess/position.h"
-#include "games/pgn_game.h"
+#include "model/pgn_game.h"
 
 namespace games {
 

@@ -1,12 +1,12 @@
 // The opening trainer's own move in Course mode: one of the book's candidates, drawn at random.
 #include <iostream>
 #include <random>
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/sounds.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/opening_names.h"
 
 namespace openings {

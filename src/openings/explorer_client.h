@@ -10,7 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tl/expected.hpp>
 #include "base/result.h"
-#include "openings/explorer.h"
+#include "model/explorer.h"
 
 namespace openings {
 

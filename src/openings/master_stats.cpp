@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "app/state.h"
 #include "chess/san.h"
 #include "games/pgn_reading.h"
+#include "model/state.h"
 
 namespace openings {
 namespace {

@@ -3,11 +3,11 @@
 #include "openings/opening_names.h"
 
 #include <fmt/format.h>
-#include "app/message.h"
-#include "app/state.h"
 #include "board/engine_position.h"
 #include "board/move_text.h"
 #include "chess/fen.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "openings/master_stats.h"
 #include "openings/opening_lines.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 #include "base/result.h"
 #include "chess/position.h"
-#include "openings/book_move.h"
+#include "model/book_move.h"
 
 namespace openings {
 

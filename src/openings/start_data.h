@@ -10,8 +10,8 @@
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
 #include "base/result.h"
-#include "openings/explorer.h"
-#include "openings/opening_entry.h"
+#include "model/explorer.h"
+#include "model/opening_entry.h"
 #include "openings/opening_lines.h"
 
 namespace openings {

@@ -2,7 +2,7 @@
 #include "openings/opening_names.h"
 
 #include <iostream>
-#include "app/state.h"
+#include "model/state.h"
 #include "openings/polyglot_book.h"
 
 namespace openings {

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 #include <zstd.h>
-#include "app/message.h"
+#include "model/message.h"
 #include "platform/app_data.h"
 
 namespace puzzles {

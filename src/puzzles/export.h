@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "app/language.h"
 #include "base/result.h"
 #include "chess/position.h"
 #include "chess/types.h"
-#include "puzzles/puzzle.h"
+#include "model/language.h"
+#include "model/puzzle.h"
 
 namespace puzzles {
 

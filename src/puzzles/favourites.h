@@ -11,7 +11,7 @@
 #include <vector>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include "puzzles/puzzle.h"
+#include "model/puzzle.h"
 
 namespace puzzles {
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 #include <vector>
-#include "app/message.h"
+#include "model/message.h"
+#include "model/puzzle.h"
 #include "puzzles/favourites.h"
-#include "puzzles/puzzle.h"
 #include "puzzles/puzzle_search.h"
 #include "runtime/task.h"
 

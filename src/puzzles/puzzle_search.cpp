@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string_view>
 #include <utility>
-#include "app/settings_enums.h"
 #include "base/utf8.h"
+#include "model/settings_enums.h"
 #include "puzzles/vocabulary.h"
 
 namespace puzzles {

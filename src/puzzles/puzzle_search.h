@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "app/message.h"
+#include "model/message.h"
+#include "model/puzzle.h"
 #include "puzzles/csv_reader.h"
-#include "puzzles/puzzle.h"
 #include "runtime/task.h"
 
 namespace puzzles {

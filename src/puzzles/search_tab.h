@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include "app/message.h"
 #include "app/settings.h"
+#include "model/message.h"
+#include "model/search_tab_state.h"
 #include "puzzles/puzzle_search.h"
-#include "puzzles/search_tab_state.h"
 #include "runtime/task.h"
 
 namespace puzzles {

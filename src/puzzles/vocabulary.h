@@ -5,7 +5,7 @@
 
 #include <string_view>
 #include <vector>
-#include "app/settings_enums.h"
+#include "model/settings_enums.h"
 
 namespace puzzles {
 

@@ -1,9 +1,9 @@
 #include "views/board_overlay.h"
 
 #include <cmath>
-#include "app/state.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "views/shown_board.h"
 
 namespace views {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 #include <variant>
-#include "app/message.h"
+#include "model/message.h"
 
 namespace views {
 namespace {

@@ -1,7 +1,7 @@
 // The floating control-centre panel's own handling: collapse, drag and resize.
 #pragma once
 
-#include "views/control_center_state.h"
+#include "model/control_center_state.h"
 
 namespace app {
 struct ControlCenterMessage;

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <string>
-#include "app/language.h"
-#include "app/message.h"
-#include "board/play_mode.h"
+#include "model/control_center_state.h"
+#include "model/language.h"
+#include "model/message.h"
+#include "model/play_mode.h"
 #include "toolkit/element.h"
-#include "views/control_center_state.h"
 
 namespace views {
 

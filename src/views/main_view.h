@@ -2,8 +2,8 @@
 // bar) and, beside it, the right column with one page at a time.
 #pragma once
 
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "toolkit/element.h"
 
 namespace views {

@@ -5,25 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "app/language.h"
-#include "app/settings_enums.h"
-#include "puzzles/search_tab_state.h"
+#include "model/language.h"
+#include "model/options.h"
+#include "model/search_tab_state.h"
+#include "model/settings_enums.h"
 
 namespace views {
-
-// The pages of the right panel.
-enum class PanelTab : std::uint8_t {
-    Search,
-    Settings,
-    CurrentPuzzle,
-    Notation,
-    MasterMoves,
-    GameLibrary,
-    GameFetchers,
-    About,
-};
-
-enum class SideOption : std::uint8_t { White, Black, BothSides };
 
 // Fixed English labels.
 std::string panel_tab_label(PanelTab);

@@ -5,17 +5,11 @@
 #include <array>
 #include <string>
 #include <vector>
-#include "app/settings_enums.h"
 #include "chess/types.h"
+#include "model/piece_images.h"
+#include "model/settings_enums.h"
 
 namespace views {
-
-// Index colour × 6 + slot, White first, each colour in the order pawn, rook, knight, bishop,
-// queen, king.
-struct PieceImages {
-    std::array<std::string, 12> files;
-    const std::string& of(chess::Piece piece) const;
-};
 
 // The piece set's folder under "pieces/"; an unknown set gives "cburnett".
 std::string piece_folder(app::PieceTheme);

@@ -4,8 +4,8 @@
 
 #include <string>
 #include <vector>
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "toolkit/element.h"
 
 namespace views {

@@ -1,9 +1,9 @@
 #include "views/right_column.h"
 
 #include <cstdlib>
-#include "app/version.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/version.h"
 #include "views/options.h"
 #include "views/puzzle_page.h"
 #include "views/screens.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <string>
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "toolkit/element.h"
 #include "views/main_view.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 #include "app/lang.h"
-#include "app/version.h"
+#include "model/version.h"
 #include "puzzles/favourites.h"
 #include "views/screens.h"
 #include "views/styles.h"

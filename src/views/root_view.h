@@ -3,8 +3,8 @@
 // that offers the puzzle database's download.
 #pragma once
 
-#include "app/message.h"
-#include "app/state.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "toolkit/element.h"
 
 namespace views {

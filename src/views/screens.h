@@ -4,9 +4,9 @@
 #pragma once
 
 #include <string>
-#include "app/message.h"
-#include "app/state.h"
 #include "games/player_report.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "toolkit/element.h"
 #include "views/root_view.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include "app/message.h"
-#include "puzzles/search_tab_state.h"
+#include "model/message.h"
+#include "model/search_tab_state.h"
 #include "toolkit/element.h"
 
 namespace views {

@@ -1,7 +1,7 @@
 #include "views/shown_board.h"
 
-#include "app/state.h"
 #include "chess/movegen.h"
+#include "model/state.h"
 
 namespace views {
 

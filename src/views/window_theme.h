@@ -2,7 +2,7 @@
 // with the light squares' colour as the primary colour and the dark squares' as success.
 #pragma once
 
-#include "app/settings_enums.h"
+#include "model/settings_enums.h"
 #include "toolkit/theme.h"
 
 namespace views {

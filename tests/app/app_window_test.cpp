@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 #include <variant>
-#include "app/message.h"
 #include "app/program.h"
-#include "app/state.h"
 #include "app/update.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "runtime/window.h"
 
 namespace {

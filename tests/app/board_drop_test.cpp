@@ -4,10 +4,10 @@
 
 #include "app/boot.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/temp_home.h"
 #include "app/update.h"
 #include "chess/fen.h"
+#include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/main_view.h"
 #include "views/window_theme.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
-#include "app/state.h"
 #include "app/update.h"
 #include "app/version_check.h"
 #include "board/game_record.h"
@@ -11,6 +10,7 @@
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "task_probe.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <limits>
 #include <gtest/gtest.h>
-#include "app/state.h"
 #include "app/task_probe.h"
 #include "base/files.h"
+#include "model/state.h"
 #include "platform/recording_dialogs.h"
 
 using namespace app;

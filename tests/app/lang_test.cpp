@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "app/language.h"
 #include "fluent/bundle.h"
+#include "model/language.h"
 
 namespace fs = std::filesystem;
 using app::Language;

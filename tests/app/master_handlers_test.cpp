@@ -8,7 +8,6 @@
 #include "app/boot.h"
 #include "app/master_moves.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/task_probe.h"
 #include "app/temp_home.h"
 #include "app/update.h"
@@ -16,6 +15,7 @@
 #include "chess/fen.h"
 #include "chess/uci.h"
 #include "games/pgn_reading.h"
+#include "model/state.h"
 #include "net/loopback_server.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <thread>
 #include <SQLiteCpp/Database.h>
 #include "app/boot.h"
-#include "app/message.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/temp_home.h"
 #include "app/update.h"
 #include "board/game_record.h"
 #include "chess/uci.h"
 #include "games/pgn_reading.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "platform/app_data.h"
 #include "platform/recording_dialogs.h"
 #include "puzzles/favourites.h"

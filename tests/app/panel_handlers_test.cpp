@@ -3,7 +3,7 @@
 #include <string>
 #include "app/handlers.h"
 #include "app/settings_tab.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "views/piece_images.h"
 
 namespace {

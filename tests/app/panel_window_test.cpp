@@ -17,12 +17,12 @@
 #include <variant>
 #include <vector>
 #include "app/lang.h"
-#include "app/message.h"
 #include "app/program.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "views/options.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <variant>
 #include <vector>
 #include "app/lang.h"
-#include "app/message.h"
 #include "app/program.h"
-#include "app/state.h"
 #include "app/update.h"
 #include "app/x_server.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "runtime/window.h"
 
 namespace {

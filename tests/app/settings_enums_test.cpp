@@ -1,4 +1,4 @@
-#include "app/settings_enums.h"
+#include "model/settings_enums.h"
 
 #include <gtest/gtest.h>
 #include "app/settings.h"

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include "app/program.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/update.h"
+#include "model/state.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "app/boot.h"
 #include "app/settings.h"
-#include "app/state.h"
+#include "model/state.h"
 
 namespace {
 using app::Message;

@@ -3,7 +3,7 @@
 
 #include <utility>
 #include <vector>
-#include "app/message.h"
+#include "model/message.h"
 
 namespace app_test {
 template <std::size_t... I> std::vector<app::Message> messages_of_kinds(std::index_sequence<I...>)

@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 #include "app/lang.h"
-#include "app/language.h"
 #include "app/message_ids.h"
 #include "base/files.h"
 #include "fluent/bundle.h"
 #include "fluent/parser.h"
+#include "model/language.h"
 
 namespace fs = std::filesystem;
 using app::Language;

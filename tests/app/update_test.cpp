@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 #include "app/boot.h"
+#include "app/lang.h"
 #include "app/settings.h"
-#include "app/state.h"
+#include "app/shared_steps.h"
 #include "app/temp_home.h"
 #include "app/test_messages.h"
-#include "app/lang.h"
-#include "app/shared_steps.h"
 #include "board/game_record.h"
 #include "chess/fen.h"
+#include "model/state.h"
 
 namespace {
 using app::Message;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include "app/boot.h"
 #include "app/settings.h"
-#include "app/state.h"
 #include "app/subscription.h"
+#include "app/task_probe.h"
 #include "app/temp_home.h"
 #include "app/update.h"
-#include "app/task_probe.h"
+#include "model/state.h"
 
 namespace {
 using app::Message;

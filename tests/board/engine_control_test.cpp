@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
-#include "app/message.h"
-#include "app/state.h"
 #include "app/update.h"
 #include "board/engine_control.h"
 #include "board/engine_stream.h"
@@ -13,6 +11,8 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/message.h"
+#include "model/state.h"
 #include "runtime/channel.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "chess/fen.h"
 #include "chess/uci.h"
 
-#include "app/message.h"
+#include "model/message.h"
 
 namespace {
 

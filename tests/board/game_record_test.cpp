@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
-#include "app/state.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "model/state.h"
 
 namespace {
 using Texts = std::vector<std::string>;

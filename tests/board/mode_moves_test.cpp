@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include "app/state.h"
 #include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/puzzle_moves.h"
@@ -9,6 +8,7 @@
 #include "board/training_replies.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 
 namespace {
 using board::PlayMode;

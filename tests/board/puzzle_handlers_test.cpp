@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include "app/lang.h"
-#include "app/state.h"
 #include "app/update.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "puzzles/puzzle_search.h"
 
 namespace {

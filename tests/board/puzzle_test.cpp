@@ -3,7 +3,6 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include "app/lang.h"
-#include "app/state.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_moves.h"
@@ -11,6 +10,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "puzzles/puzzle_search.h"
 #include "runtime/channel.h"
 

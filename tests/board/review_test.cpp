@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/message.h"
+#include "model/message.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include "app/handlers.h"
-#include "app/state.h"
 #include "app/task_probe.h"
 #include "base/files.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "games/pgn_reading.h"
+#include "model/state.h"
 #include "runtime/channel.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 #include <vector>
-#include "app/message.h"
-#include "app/state.h"
 #include "app/update.h"
 #include "chess/uci.h"
 #include "games/pgn_reading.h"
+#include "model/message.h"
+#include "model/state.h"
 
 namespace openings_test {
 

@@ -3,10 +3,10 @@
 #include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include "app/state.h"
 #include "base/files.h"
 #include "chess/polyglot.h"
 #include "chess/uci.h"
+#include "model/state.h"
 #include "openings/polyglot_book.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <zstd.h>
-#include "app/message.h"
+#include "model/message.h"
 #include "net/loopback_server.h"
 #include "runtime/channel.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
-#include "app/settings_enums.h"
+#include "model/settings_enums.h"
 #include "puzzles/favourites_search.h"
 
 namespace {

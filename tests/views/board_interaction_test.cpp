@@ -1,7 +1,7 @@
 // The board's gestures in a headless window: clicks, drags and right-button arrows.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/main_view.h"
 #include "views/piece_images.h"

@@ -2,8 +2,8 @@
 // images and the players' material.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
 #include "chess/fen.h"
+#include "model/state.h"
 #include "views/board_grid.h"
 #include "views/main_view.h"
 #include "views/piece_images.h"

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "app/message.h"
+#include "model/message.h"
 #include "views/control_center.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include "app/state.h"
 #include "chess/fen.h"
 #include "chess/san.h"
+#include "model/state.h"
 #include "views/board_overlay.h"
 #include "views/eval_bar.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "app/lang.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/control_center_view.h"
 #include "views/options.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include "app/lang.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/root_view.h"
 #include "views/window_theme.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "app/language.h"
-#include "app/settings_enums.h"
+#include "model/language.h"
+#include "model/settings_enums.h"
 
 namespace puzzles {
 

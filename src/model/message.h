@@ -11,21 +11,21 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
-#include "app/language.h"
-#include "app/settings.h"
-#include "app/settings_enums.h"
-#include "app/version.h"
-#include "board/engine_output.h"
-#include "board/play_mode.h"
-#include "board/review.h"
-#include "games/pgn_game.h"
-#include "games/player_report.h"
-#include "openings/explorer.h"
-#include "puzzles/puzzle.h"
-#include "puzzles/search_tab_state.h"
+#include "model/engine_output.h"
+#include "model/explorer.h"
+#include "model/language.h"
+#include "model/options.h"
+#include "model/pgn_game.h"
+#include "model/play_mode.h"
+#include "model/player_report.h"
+#include "model/puzzle.h"
+#include "model/review.h"
+#include "model/search_tab_state.h"
+#include "model/settings.h"
+#include "model/settings_enums.h"
+#include "model/version.h"
 #include "runtime/window.h"
 #include "toolkit/geometry.h"
-#include "views/options.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "app/language.h"
+#include "model/language.h"
 
 namespace app {
 

@@ -11,28 +11,32 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "app/language.h"
-#include "app/settings.h"
-#include "app/settings_tab.h"
-#include "app/version.h"
-#include "board/audio_output.h"
-#include "board/engine_output.h"
-#include "board/game.h"
-#include "board/play_mode.h"
-#include "board/setup_editor.h"
 #include "chess/position.h"
-#include "games/pgn_game.h"
-#include "games/player_report.h"
-#include "openings/book_move.h"
-#include "openings/explorer.h"
-#include "openings/master_rows.h"
-#include "openings/opening_entry.h"
-#include "puzzles/puzzle.h"
-#include "puzzles/search_tab_state.h"
+#include "model/book_move.h"
+#include "model/control_center_state.h"
+#include "model/engine_output.h"
+#include "model/explorer.h"
+#include "model/game.h"
+#include "model/language.h"
+#include "model/master_rows.h"
+#include "model/opening_entry.h"
+#include "model/options.h"
+#include "model/pgn_game.h"
+#include "model/piece_images.h"
+#include "model/play_mode.h"
+#include "model/player_report.h"
+#include "model/puzzle.h"
+#include "model/search_tab_state.h"
+#include "model/settings.h"
+#include "model/settings_tab.h"
+#include "model/setup_editor.h"
+#include "model/version.h"
 #include "runtime/window.h"
-#include "views/control_center_state.h"
-#include "views/options.h"
-#include "views/piece_images.h"
+
+namespace board {
+// The audio output that board opens at start-up; the state only holds it.
+class AudioOutput;
+}
 
 namespace app {
 
