@@ -2,7 +2,7 @@
 // lookup plus a copy, with no file access once the bundle exists.
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include "app/lang.h"
+#include "lang/lang.h"
 
 namespace {
 const app::Translations& shipped()

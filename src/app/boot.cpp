@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <sys/stat.h>
-#include "app/lang.h"
 #include "app/settings.h"
 #include "app/settings_tab.h"
 #include "base/files.h"
 #include "board/audio_output.h"
+#include "lang/lang.h"
 #include "openings/scrambled.h"
 #include "openings/start_data.h"
 #include "platform/app_data.h"

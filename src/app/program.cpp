@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include "app/boot.h"
-#include "app/lang.h"
 #include "app/subscription.h"
 #include "app/tasks.h"
 #include "app/theme.h"
@@ -10,6 +9,7 @@
 #include "app/version_check.h"
 #include "app/view.h"
 #include "app/window_icon.h"
+#include "lang/lang.h"
 #include "model/state.h"
 #include "model/version.h"
 #include "toolkit/fonts.h"

@@ -6,9 +6,9 @@
 #include <variant>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "app/lang.h"
 #include "app/tasks.h"
 #include "base/files.h"
+#include "lang/lang.h"
 
 namespace app {
 

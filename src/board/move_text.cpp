@@ -3,9 +3,9 @@
 #include <cctype>
 #include <sstream>
 #include <vector>
-#include "app/lang.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 
 namespace board {
 namespace {

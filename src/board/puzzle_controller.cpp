@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include "app/lang.h"
 #include "board/game_record.h"
 #include "board/move_text.h"
 #include "board/puzzle_solution.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 #include "model/state.h"
 
 namespace board {

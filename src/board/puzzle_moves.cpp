@@ -1,6 +1,5 @@
 #include "board/puzzle_moves.h"
 
-#include "app/lang.h"
 #include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/move_text.h"
@@ -9,6 +8,7 @@
 #include "board/sounds.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 #include "model/state.h"
 
 namespace board {

@@ -3,12 +3,12 @@
 #include <ctime>
 #include <string>
 #include <fmt/format.h>
-#include "app/lang.h"
 #include "base/files.h"
 #include "board/move_text.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 #include "pdf/content.h"
 #include "pdf/document.h"
 

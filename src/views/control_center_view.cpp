@@ -1,7 +1,7 @@
 #include "views/control_center_view.h"
 
 #include <vector>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "views/control_center.h"
 #include "views/main_view.h"
 #include "views/screens.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <string_view>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "puzzles/vocabulary.h"
 
 namespace views {

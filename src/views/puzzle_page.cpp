@@ -1,6 +1,6 @@
 #include "views/puzzle_page.h"
 
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "views/styles.h"
 
 namespace views {

@@ -1,7 +1,7 @@
 #include "views/root_view.h"
 
 #include <fmt/format.h>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "model/version.h"
 #include "puzzles/favourites.h"
 #include "views/screens.h"

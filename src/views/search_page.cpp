@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "views/options.h"
 #include "views/styles.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 #include <vector>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "views/options.h"
 #include "views/styles.h"
 

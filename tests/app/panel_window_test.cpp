@@ -16,11 +16,11 @@
 #include <unistd.h>
 #include <variant>
 #include <vector>
-#include "app/lang.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "lang/lang.h"
 #include "model/message.h"
 #include "model/state.h"
 #include "views/options.h"

@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <variant>
 #include <vector>
-#include "app/lang.h"
 #include "app/program.h"
 #include "app/update.h"
 #include "app/x_server.h"
+#include "lang/lang.h"
 #include "model/message.h"
 #include "model/state.h"
 #include "runtime/window.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
-#include "app/lang.h"
 #include "app/settings.h"
 #include "app/settings_tab.h"
-#include "app/temp_home.h"
 #include "app/task_probe.h"
+#include "app/temp_home.h"
+#include "lang/lang.h"
 
 namespace {
 namespace fs = std::filesystem;

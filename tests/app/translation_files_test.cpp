@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include "app/lang.h"
-#include "app/message_ids.h"
 #include "base/files.h"
 #include "fluent/bundle.h"
 #include "fluent/parser.h"
+#include "lang/lang.h"
+#include "lang/message_ids.h"
 #include "model/language.h"
 
 namespace fs = std::filesystem;

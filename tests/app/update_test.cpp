@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include "app/boot.h"
-#include "app/lang.h"
 #include "app/settings.h"
 #include "app/shared_steps.h"
 #include "app/temp_home.h"
 #include "app/test_messages.h"
 #include "board/game_record.h"
 #include "chess/fen.h"
+#include "lang/lang.h"
 #include "model/state.h"
 
 namespace {

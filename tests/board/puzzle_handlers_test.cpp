@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
-#include "app/lang.h"
 #include "app/update.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 #include "model/state.h"
 #include "puzzles/puzzle_search.h"
 

@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
-#include "app/lang.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_moves.h"
@@ -10,6 +9,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/uci.h"
+#include "lang/lang.h"
 #include "model/state.h"
 #include "puzzles/puzzle_search.h"
 #include "runtime/channel.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/control_center_view.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include "app/lang.h"
+#include "lang/lang.h"
 #include "model/state.h"
 #include "toolkit/testing.h"
 #include "views/root_view.h"

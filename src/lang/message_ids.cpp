@@ -1,4 +1,4 @@
-#include "app/message_ids.h"
+#include "lang/message_ids.h"
 
 namespace app {
 namespace {

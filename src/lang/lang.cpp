@@ -1,4 +1,4 @@
-#include "app/lang.h"
+#include "lang/lang.h"
 
 #include <cassert>
 #include <cerrno>
