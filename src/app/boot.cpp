@@ -6,6 +6,7 @@
 #include "app/settings_tab.h"
 #include "base/files.h"
 #include "board/audio_output.h"
+#include "board/setup_editor.h"
 #include "lang/lang.h"
 #include "openings/scrambled.h"
 #include "openings/start_data.h"
@@ -50,6 +51,7 @@ AppState initial_state(
         state.square_ids[square] = std::to_string(square);
         state.drop_zones[state.square_ids[square]] = square;
     }
+    state.setup_editor = board::new_setup_editor();
     return state;
 }
 
@@ -89,12 +91,6 @@ AppState boot(bool db_present)
     state.audio = board::AudioOutput::open_default();
     state.piece_images = views::load_piece_images(startup.piece_theme);
     state.search_tab.promotion_icons = views::load_white_piece_icons(startup.piece_theme);
-
-    const chess::Position start = chess::start_position();
-    for (std::uint8_t square = 0; square < 64; ++square)
-        if (auto piece = start.piece_at(square))
-            state.setup_editor.pieces[square]
-                = { std::uint8_t(piece->type), std::uint8_t(piece->color) };
 
     if (auto text = read(platform::app_data_path("player_ids.txt"))) {
         auto [lichess, chesscom] = openings::read_player_ids(*text);

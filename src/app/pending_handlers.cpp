@@ -6,19 +6,7 @@
 
 namespace app {
 
-// Setup editor, opening trainer and PGN input.
-Task on_open_setup_editor(AppState&, Message::OpenSetupEditor)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_setup_editor(AppState&, Message::SetupEditor)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
+// Opening trainer and PGN input.
 Task on_load_trainer_book(AppState&, Message::LoadTrainerBook)
 {
     // FIXME: built with the setup editor and the opening trainer
