@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include "app/board_moves.h"
 #include "app/shared_steps.h"
 #include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/move_text.h"
 #include "board/puzzle_moves.h"
 #include "board/sounds.h"
-#include "board/training_replies.h"
 #include "board/vs_engine_controller.h"
 #include "chess/fen.h"
 #include "chess/san.h"
@@ -88,7 +88,7 @@ Task on_drop_zones_found(AppState& state, Message::DropZonesFound message)
     // A piece let go on its own square was not moved.
     if (zone->second == message.from)
         return Task::none();
-    return board::make_user_move(state, message.from, zone->second);
+    return make_user_move(state, message.from, zone->second);
 }
 
 Task on_mode_selected(AppState& state, Message::ModeSelected message)
@@ -166,7 +166,7 @@ Task on_panel_tab_selected(AppState& state, Message::PanelTabSelected message)
 
 Task on_takeback_move(AppState& state, Message::TakebackMove)
 {
-    board::takeback_move(state);
+    takeback_move(state);
     trainer_refresh(state);
     openings::update_opening_name(state);
     clear_engine_display(state);
@@ -177,7 +177,7 @@ Task on_takeback_move(AppState& state, Message::TakebackMove)
 
 Task on_redo_move(AppState& state, Message::RedoMove)
 {
-    board::redo_move(state);
+    redo_move(state);
     trainer_refresh(state);
     openings::update_opening_name(state);
     clear_engine_display(state);
@@ -189,7 +189,7 @@ Task on_new_game(AppState& state, Message::NewGame)
 {
     state.white_label = "White Player";
     state.black_label = "Black Player";
-    board::new_vs_engine_game(state);
+    new_vs_engine_game(state);
     trainer_refresh(state);
     openings::update_opening_name(state);
     state.user_arrows.clear();
@@ -304,7 +304,7 @@ Task on_opponent_reply_due(AppState& state, Message::OpponentReplyDue)
     chess::Position position = board::current_position(state.board);
     if (static_cast<std::uint8_t>(position.side_to_move()) == state.human_side)
         return Task::none();
-    return board::check_and_make_pgn_move(state);
+    return check_and_make_pgn_move(state);
 }
 
 Task on_eval_bar_toggled(AppState& state, Message::EvalBarToggled message)

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include "app/board_moves.h"
 #include "app/master_moves.h"
 #include "app/settings.h"
 #include "app/tasks.h"
 #include "board/game_record.h"
-#include "board/training_replies.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
 #include "model/state.h"
@@ -158,7 +158,7 @@ Task on_master_moves_received(AppState& state, Message::MasterMovesReceived mess
         openings::master_move_stats(state);
     }
     if (training_reply_due(state))
-        return board::check_and_make_pgn_move(state);
+        return check_and_make_pgn_move(state);
     return Task::none();
 }
 

@@ -3,6 +3,7 @@
 #include "app/handlers.h"
 
 #include <utility>
+#include "app/board_moves.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_moves.h"
 #include "model/state.h"
@@ -18,7 +19,7 @@ Task on_square_clicked(AppState& state, Message::SquareClicked message)
         if (*state.selected_square != square) {
             std::uint8_t from = *state.selected_square;
             state.selected_square.reset();
-            return board::make_user_move(state, from, square);
+            return make_user_move(state, from, square);
         }
         state.user_arrows.clear();
         state.pending_arrow.reset();

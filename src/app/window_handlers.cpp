@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <thread>
+#include "app/board_moves.h"
 #include "app/settings.h"
 #include "board/engine_control.h"
 #include "model/state.h"
@@ -120,7 +121,7 @@ Task on_stop_engine(AppState& state, Message::StopEngine message)
 
 Task on_engine_output_received(AppState& state, Message::EngineOutputReceived message)
 {
-    return board::on_engine_message(state, std::move(message));
+    return apply_engine_output(state, message.output);
 }
 
 Task on_engine_ready(AppState& state, Message::EngineReady message)

@@ -1,7 +1,6 @@
 #include "board/puzzle_moves.h"
 
 #include "board/game_record.h"
-#include "board/mode_moves.h"
 #include "board/move_text.h"
 #include "board/puzzle_controller.h"
 #include "board/puzzle_solution.h"
@@ -87,7 +86,7 @@ namespace {
         }
     }
 
-    Task make_puzzle_move(
+    Task play_puzzle_move(
         app::AppState& state, std::uint8_t from, std::uint8_t to, const runtime::Clock& clock)
     {
         if (state.puzzle_solved != app::puzzle_unsolved
@@ -161,21 +160,21 @@ std::size_t move_sound(const chess::Position& after, std::string_view english_sa
     return sound_move;
 }
 
-Task make_user_move(
-    app::AppState& state, std::uint8_t from, std::uint8_t to, const runtime::Clock& clock)
+void clear_drawn_marks(app::AppState& state)
 {
     state.user_arrows.clear();
     state.pending_arrow.reset();
     state.hint_arrow.reset();
     state.engine_arrow.reset();
+}
+
+Task make_puzzle_move(
+    app::AppState& state, std::uint8_t from, std::uint8_t to, const runtime::Clock& clock)
+{
+    clear_drawn_marks(state);
     if (from >= 64 || to >= 64)
         return Task::none();
-    switch (state.mode) {
-    case PlayMode::Puzzle:
-        return make_puzzle_move(state, from, to, clock);
-    default:
-        return make_mode_move(state, from, to);
-    }
+    return play_puzzle_move(state, from, to, clock);
 }
 
 }

@@ -8,40 +8,37 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "model/state.h"
-#include "openings/opening_names.h"
 
 namespace board {
 
-runtime::Task<app::Message> check_and_make_pgn_move(app::AppState& state)
+bool play_database_reply(app::AppState& state)
 {
-    using Task = runtime::Task<app::Message>;
     std::cout << "CHECK_AND_MAKE_PGN_MOVE CALLED\n";
     if (state.mode != PlayMode::Training || state.side_choice == views::SideOption::BothSides)
-        return Task::none();
+        return false;
     chess::Position position = current_position(state.board);
     if (static_cast<std::uint8_t>(position.side_to_move()) == state.human_side)
-        return Task::none();
+        return false;
     if (state.trainer_reply.empty())
-        return Task::none();
+        return false;
     auto move = chess::parse_san(position, state.trainer_reply);
     if (!move)
-        return Task::none();
+        return false;
 
     // The database's own text goes to the English list; the shown one is made in the language.
     RecordedMove reply
         = describe_move(position, *move, state.lang, chess::to_uci(*move), state.current_eval);
     reply.english_san = state.trainer_reply;
     if (!play_move(state, reply))
-        return Task::none();
+        return false;
     state.engine_arrow.reset();
     state.user_arrows.clear();
     state.engine_fen = fix_fen_en_passant(chess::to_fen(state.history.back()));
     if (state.settings.play_sound && state.audio)
         play_sound(*state.audio, sound_move);
-    openings::update_opening_name(state);
     if (!state.engine_off && state.engine_sender)
         state.engine_sender->try_send(state.engine_fen);
-    return openings::find_opening_name(state);
+    return true;
 }
 
 }

@@ -2,9 +2,6 @@
 // the database chose for the position is played on the game board.
 #pragma once
 
-#include "model/message.h"
-#include "runtime/task.h"
-
 namespace app {
 struct AppState;
 }
@@ -12,7 +9,8 @@ struct AppState;
 namespace board {
 
 // Plays `trainer_reply` when the mode is Training, the user plays one side and it is the other
-// side's turn. The task is the position refresh after the reply; none when nothing was played.
-runtime::Task<app::Message> check_and_make_pgn_move(app::AppState&);
+// side's turn; a running engine is told the new position. True when the reply was played: the
+// caller then follows it with the opening label and the position refresh.
+bool play_database_reply(app::AppState&);
 
 }

@@ -13,7 +13,6 @@
 #include "chess/uci.h"
 #include "model/message.h"
 #include "model/state.h"
-#include "openings/opening_names.h"
 
 namespace board {
 namespace {
@@ -69,7 +68,7 @@ namespace {
         return color == chess::Color::White ? 0 : 1;
     }
 
-    Task play_engine_move(app::AppState& state, const std::string& best_move)
+    bool play_engine_move(app::AppState& state, const std::string& best_move)
     {
         const chess::Position before = current_position(state.board);
         auto move = chess::parse_uci(before, best_move, chess::UciForm::LooseQueenByDefault);
@@ -77,15 +76,13 @@ namespace {
             || !play_move(
                 state, describe_move(before, *move, state.lang, best_move, state.current_eval))) {
             state.engine_best_move = best_move;
-            return Task::none();
+            return false;
         }
         const auto moved = before.piece_at(move->from());
         const bool capture = before.piece_at(move->to()).has_value()
             || (moved && moved->type == chess::PieceType::Pawn
                 && chess::file_of(move->from()) != chess::file_of(move->to()));
         const chess::Position after = state.history.back();
-
-        openings::update_opening_name(state);
 
         if (state.settings.play_sound && state.audio) {
             std::size_t sound = sound_move;
@@ -102,7 +99,7 @@ namespace {
         clear_engine_arrows(state);
         state.engine_eval_text.clear();
         state.engine_lines.clear();
-        return openings::find_opening_name(state);
+        return true;
     }
 }
 
@@ -126,10 +123,10 @@ bool send_current_position(app::AppState& state)
         fix_fen_en_passant(chess::to_fen(current_position(state.board))));
 }
 
-Task apply_engine_output(app::AppState& state, const EngineOutput& output)
+bool apply_engine_output(app::AppState& state, const EngineOutput& output)
 {
     if (state.mode == PlayMode::Puzzle || state.engine_off)
-        return Task::none();
+        return false;
 
     state.engine_lines = output.lines;
     if (output.evaluation) {
@@ -146,21 +143,21 @@ Task apply_engine_output(app::AppState& state, const EngineOutput& output)
     }
 
     if (!output.best_move)
-        return Task::none();
+        return false;
     const std::string& best = *output.best_move;
     auto squares = uci_squares(best);
     if (!squares)
-        return Task::none();
+        return false;
     if (!has_legal_move(position, *squares)) {
         state.engine_best_move = best;
-        return Task::none();
+        return false;
     }
     state.engine_arrow = squares;
     const bool engine_to_move = colour_index(position.side_to_move()) != state.human_side;
     if (state.mode == PlayMode::Engine && engine_to_move && !both_sides(state))
         return play_engine_move(state, best);
     state.engine_best_move = best;
-    return Task::none();
+    return false;
 }
 
 void new_vs_engine_game(app::AppState& state)
@@ -177,7 +174,6 @@ void new_vs_engine_game(app::AppState& state)
     state.engine_lines.clear();
     state.current_eval = 0.0f;
     state.last_move = {};
-    openings::update_opening_name(state);
     if (!both_sides(state))
         send_current_position(state);
 }
@@ -194,23 +190,23 @@ void set_human_side(app::AppState& state, std::uint8_t colour)
         send_current_position(state);
 }
 
-void takeback_move(app::AppState& state)
+bool takeback_move(app::AppState& state)
 {
     if (!take_back(state))
-        return;
+        return false;
     state.engine_arrow.reset();
-    openings::update_opening_name(state);
     if (!state.engine_off)
         send_current_position(state);
+    return true;
 }
 
-void redo_move(app::AppState& state)
+bool redo_move(app::AppState& state)
 {
     if (!redo(state))
-        return;
-    openings::update_opening_name(state);
+        return false;
     if (!state.engine_off)
         send_current_position(state);
+    return true;
 }
 
 void stop_engine(app::AppState& state)
@@ -247,8 +243,6 @@ Task on_engine_message(app::AppState& state, app::Message message)
         stop_engine(state);
         return Task::none();
     }
-    if (auto* received = std::get_if<app::Message::EngineOutputReceived>(&message.kind))
-        return apply_engine_output(state, received->output);
     return Task::none();
 }
 

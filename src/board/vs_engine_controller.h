@@ -9,11 +9,9 @@
 #include "chess/position.h"
 #include "model/engine_output.h"
 #include "model/game.h"
-#include "runtime/task.h"
 
 namespace app {
 struct AppState;
-struct Message;
 }
 
 namespace board {
@@ -26,9 +24,12 @@ float eval_from_text(std::string_view);
 // there is no sender, the channel is full or the stream has gone. True when it was taken.
 bool send_current_position(app::AppState&);
 
-// Shows the engine's analysis and, in Engine mode on the engine's turn, plays its best move; the
-// task is the position refresh after a move the engine played, else none.
-runtime::Task<app::Message> apply_engine_output(app::AppState&, const EngineOutput&);
+// The board knows nothing of the openings: where a move was played or taken back below, the
+// caller follows it with the opening label (and, after a played move, the position refresh).
+
+// Shows the engine's analysis and, in Engine mode on the engine's turn, plays its best move;
+// true when the engine played it.
+bool apply_engine_output(app::AppState&, const EngineOutput&);
 
 // A new game from the standard start position; the engine is told it unless the user plays both
 // sides.
@@ -37,7 +38,8 @@ void new_vs_engine_game(app::AppState&);
 // it is now its turn.
 void set_human_side(app::AppState&, std::uint8_t colour);
 // One move back and forth through the played moves; a running engine is told the new position.
-void takeback_move(app::AppState&);
-void redo_move(app::AppState&);
+// False when there was no move to take back or replay.
+bool takeback_move(app::AppState&);
+bool redo_move(app::AppState&);
 
 }

@@ -6,7 +6,6 @@
 #include <fmt/core.h>
 #include "base/utf8.h"
 #include "chess/fen.h"
-#include "chess/polyglot.h"
 #include "chess/san.h"
 #include "pgn/visitor.h"
 
@@ -307,10 +306,4 @@ std::string read_pgn_file(const std::filesystem::path& path)
         take_line();
     return text;
 }
-
-std::uint64_t position_hash(const chess::Position& position)
-{
-    return chess::polyglot_key(position);
-}
-
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "chess/position.h"
 #include "model/pgn_game.h"
 
 namespace games {
@@ -23,9 +22,4 @@ std::vector<PgnGame> parse_pgn_games(std::string_view text);
 // The file's text up to the end of its 2000th game (it stops before the 2001st line that begins
 // with "[Event "), with single line feeds as line ends; empty when it cannot be opened.
 std::string read_pgn_file(const std::filesystem::path&);
-
-// The key by which the library's games are matched against a position: equal for positions that
-// play the same.
-std::uint64_t position_hash(const chess::Position&);
-
 }

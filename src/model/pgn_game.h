@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "chess/polyglot.h"
+#include "chess/position.h"
 
 namespace games {
 struct PgnGame {
@@ -18,4 +20,11 @@ struct PgnGame {
     std::map<std::uint64_t, std::string> variations;
     bool operator==(const PgnGame&) const = default;
 };
+
+// The key of `position_hashes`, by which the library's games are matched against a position:
+// equal for positions that play the same.
+inline std::uint64_t position_hash(const chess::Position& position)
+{
+    return chess::polyglot_key(position);
+}
 }

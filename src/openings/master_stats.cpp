@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 #include "chess/san.h"
-#include "games/pgn_reading.h"
+#include "model/pgn_game.h"
 #include "model/state.h"
 
 namespace openings {

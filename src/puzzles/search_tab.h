@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include "app/settings.h"
 #include "model/message.h"
 #include "model/search_tab_state.h"
+#include "model/settings.h"
 #include "puzzles/puzzle_search.h"
 #include "runtime/task.h"
 

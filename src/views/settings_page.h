@@ -2,8 +2,8 @@
 // number boxes and Save with its status line.
 #pragma once
 
-#include "app/settings_tab.h"
 #include "model/message.h"
+#include "model/settings_tab.h"
 #include "toolkit/element.h"
 
 namespace views {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
+#include "app/board_moves.h"
 #include "app/update.h"
 #include "app/version_check.h"
 #include "board/game_record.h"
@@ -55,7 +56,7 @@ TEST(GameReview, NeedsTwoPositionsAndCoversTheTakenBackMoves)
         GTEST_SKIP() << "no stockfish";
     state.settings_tab.engine_path_text = stockfish;
     play(state, { "e4", "e5" });
-    board::takeback_move(state); // the review still covers e5
+    app::takeback_move(state); // the review still covers e5
     task = app::update(state, app::Message::ReviewGame {});
     EXPECT_TRUE(state.reviewing);
     EXPECT_EQ(state.status, "Analyzing full game... Please wait.");
@@ -112,12 +113,12 @@ TEST(RestoreMainGame, BringsBackTheBackupAndTrimsTheSideLines)
     EXPECT_EQ(state.status, "unchanged");
 
     play(state, { "e4", "e5", "Nf3" });
-    board::takeback_move(state);
+    app::takeback_move(state);
     app::update(state, app::Message::ReviewFinished { summary_of(3) });
     const app::GameBackup backup = *state.main_game_backup;
 
     // A side line is played from move 1 on.
-    board::takeback_move(state);
+    app::takeback_move(state);
     play(state, { "c5" });
     state.variation_map = { { 1, "1... e5" }, { 3, "2... Nc6" }, { 5, "later" } };
     state.review.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include "app/board_moves.h"
 #include "app/update.h"
 #include "board/engine_control.h"
 #include "board/engine_stream.h"
@@ -95,10 +96,10 @@ TEST_F(EngineGame, OutputIsDroppedInPuzzleModeAndWhenTheEngineIsOff)
 {
     EngineOutput output { "0.50", "e2e4", { "0.50 | e2e4 e7e5" } };
     state.mode = board::PlayMode::Puzzle;
-    board::apply_engine_output(state, output);
+    app::apply_engine_output(state, output);
     state.mode = board::PlayMode::Classroom;
     state.engine_off = true;
-    board::apply_engine_output(state, output);
+    app::apply_engine_output(state, output);
     EXPECT_TRUE(state.engine_lines.empty());
     EXPECT_TRUE(state.engine_eval_text.empty());
     EXPECT_FALSE(state.engine_arrow);
@@ -108,7 +109,7 @@ TEST_F(EngineGame, OutputIsDroppedInPuzzleModeAndWhenTheEngineIsOff)
 TEST_F(EngineGame, OutputShowsLinesAndArrowsOfLegalMovesOnly)
 {
     state.mode = board::PlayMode::Classroom;
-    board::apply_engine_output(state, { "-1.25", "g1f3", { "x | e2e4", "y | e2e5", "z" } });
+    app::apply_engine_output(state, { "-1.25", "g1f3", { "x | e2e4", "y | e2e5", "z" } });
     EXPECT_EQ(state.engine_eval_text, "-1.25");
     EXPECT_FLOAT_EQ(state.current_eval, -1.25f);
     EXPECT_EQ(state.engine_line_arrows[0], arrow("e2", "e4"));
@@ -118,7 +119,7 @@ TEST_F(EngineGame, OutputShowsLinesAndArrowsOfLegalMovesOnly)
     EXPECT_EQ(state.engine_best_move, "g1f3");
 
     // Without an evaluation the last one stays; the lines and their arrows follow the output.
-    board::apply_engine_output(state, { std::nullopt, std::nullopt, { "", "0.1 | d2d4 d7d5" } });
+    app::apply_engine_output(state, { std::nullopt, std::nullopt, { "", "0.1 | d2d4 d7d5" } });
     EXPECT_EQ(state.engine_eval_text, "-1.25");
     EXPECT_FLOAT_EQ(state.current_eval, -1.25f);
     EXPECT_EQ(state.engine_lines.size(), 2u);
@@ -127,11 +128,11 @@ TEST_F(EngineGame, OutputShowsLinesAndArrowsOfLegalMovesOnly)
     EXPECT_EQ(state.engine_arrow, arrow("g1", "f3")); // no best move: kept
 
     // A late answer about another position is only remembered; a malformed one changes nothing.
-    board::apply_engine_output(state, { std::nullopt, "e7e5", {} });
+    app::apply_engine_output(state, { std::nullopt, "e7e5", {} });
     EXPECT_EQ(state.engine_best_move, "e7e5");
     EXPECT_EQ(state.engine_arrow, arrow("g1", "f3"));
-    board::apply_engine_output(state, { std::nullopt, "z9", {} });
-    board::apply_engine_output(state, { std::nullopt, "i2i4", {} });
+    app::apply_engine_output(state, { std::nullopt, "z9", {} });
+    app::apply_engine_output(state, { std::nullopt, "i2i4", {} });
     EXPECT_EQ(state.engine_best_move, "e7e5");
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(state.history.size(), 1u);
@@ -140,14 +141,14 @@ TEST_F(EngineGame, OutputShowsLinesAndArrowsOfLegalMovesOnly)
 TEST_F(EngineGame, EnginePlaysOnlyOnItsOwnTurn)
 {
     // White (the user) to move: the best move is shown, not played.
-    board::apply_engine_output(state, { "0.30", "e2e4", {} });
+    app::apply_engine_output(state, { "0.30", "e2e4", {} });
     EXPECT_EQ(state.engine_arrow, arrow("e2", "e4"));
     EXPECT_EQ(state.engine_best_move, "e2e4");
     EXPECT_TRUE(state.board.moves.empty());
 
     user_move("e2e4");
     state.engine_best_move.clear();
-    auto task = board::apply_engine_output(state, { "0.40", "c7c5", { "0.40 | c7c5 g1f3" } });
+    auto task = app::apply_engine_output(state, { "0.40", "c7c5", { "0.40 | c7c5 g1f3" } });
     ASSERT_EQ(state.board.moves.size(), 2u);
     EXPECT_EQ(chess::to_uci(state.board.moves[1]), "c7c5");
     EXPECT_EQ(state.san_moves.back(), "c5");
@@ -164,7 +165,7 @@ TEST_F(EngineGame, EnginePlaysOnlyOnItsOwnTurn)
     expect_lists_in_step();
 
     // A later report of the same search is about the position before the move.
-    board::apply_engine_output(state, { "0.40", "c7c5", {} });
+    app::apply_engine_output(state, { "0.40", "c7c5", {} });
     EXPECT_EQ(state.board.moves.size(), 2u);
 }
 
@@ -172,10 +173,10 @@ TEST_F(EngineGame, EngineNeverMovesWhenTheUserPlaysBothSides)
 {
     state.side_choice = views::SideOption::BothSides;
     user_move("e2e4");
-    board::apply_engine_output(state, { "0.30", "e7e5", {} });
+    app::apply_engine_output(state, { "0.30", "e7e5", {} });
     EXPECT_EQ(state.board.moves.size(), 1u);
     EXPECT_EQ(state.engine_best_move, "e7e5");
-    board::new_vs_engine_game(state);
+    app::new_vs_engine_game(state);
     board::set_human_side(state, 1);
     EXPECT_TRUE(sent().empty());
 }
@@ -192,7 +193,7 @@ TEST_F(EngineGame, PromotionFollowsTheFifthCharacter)
              Case { "e7e8x", chess::PieceType::Queen, "e8=Q" } }) {
         board::reset_game(state, *chess::parse_fen("8/4P3/8/8/8/8/k7/7K w - - 0 1"));
         state.human_side = 1;
-        board::apply_engine_output(state, { "9.00", best, {} });
+        app::apply_engine_output(state, { "9.00", best, {} });
         ASSERT_EQ(state.board.moves.size(), 1u) << best;
         EXPECT_EQ(board::current_position(state.board).piece_at(sq("e8")),
             (chess::Piece { chess::Color::White, piece }))
@@ -205,14 +206,14 @@ TEST_F(EngineGame, NewGameResetsTheGameAndTellsTheEngine)
 {
     user_move("e2e4");
     user_move("e7e5");
-    board::takeback_move(state);
+    app::takeback_move(state);
     state.user_arrows = { arrow("a1", "a8") };
     state.engine_eval_text = "1.00";
     state.current_eval = 1.0f;
     sent();
 
     state.human_side = 1;
-    board::new_vs_engine_game(state);
+    app::new_vs_engine_game(state);
     EXPECT_EQ(state.history.size(), 1u);
     EXPECT_TRUE(state.redo_history.empty());
     EXPECT_TRUE(state.redo_san_moves.empty());
@@ -225,10 +226,10 @@ TEST_F(EngineGame, NewGameResetsTheGameAndTellsTheEngine)
     EXPECT_EQ(sent(), std::vector<std::string> { std::string(chess::start_fen) });
 
     // The engine has White: its first output makes its move.
-    board::apply_engine_output(state, { "0.20", "d2d4", {} });
+    app::apply_engine_output(state, { "0.20", "d2d4", {} });
     EXPECT_EQ(state.board.moves.size(), 1u);
 
-    board::redo_move(state); // nothing to redo after a new game
+    app::redo_move(state); // nothing to redo after a new game
     EXPECT_EQ(state.history.size(), 2u);
 }
 
@@ -248,23 +249,23 @@ TEST_F(EngineGame, ChoosingASideAsksTheEngineOnlyWhenItIsToMove)
 
 TEST_F(EngineGame, TakebackOfTheEnginesReplyLetsItMoveAgain)
 {
-    board::takeback_move(state); // only the start position
+    app::takeback_move(state); // only the start position
     EXPECT_EQ(state.history.size(), 1u);
     EXPECT_TRUE(state.redo_history.empty());
 
     user_move("e2e4");
-    board::apply_engine_output(state, { "0.30", "e7e5", {} });
+    app::apply_engine_output(state, { "0.30", "e7e5", {} });
     ASSERT_EQ(state.history.size(), 3u);
     sent();
 
-    board::takeback_move(state);
+    app::takeback_move(state);
     EXPECT_EQ(state.history.size(), 2u);
     EXPECT_EQ(state.redo_english_san_moves, std::vector<std::string> { "e5" });
     EXPECT_TRUE(state.board.moves.empty()); // the board starts at the new last position
     EXPECT_EQ(sent(), std::vector<std::string> { fen() });
     expect_lists_in_step();
 
-    board::apply_engine_output(state, { "0.30", "c7c5", {} });
+    app::apply_engine_output(state, { "0.30", "c7c5", {} });
     EXPECT_EQ(state.english_san_moves.back(), "c5");
     EXPECT_TRUE(state.redo_history.empty()); // a new move ends the redo line
     expect_lists_in_step();
@@ -286,17 +287,17 @@ TEST_F(EngineGame, ParallelListsStayInStepThroughMixedSequences)
             break;
         case 1:
             if (!moves.empty())
-                board::apply_engine_output(state,
+                app::apply_engine_output(state,
                     { "0.10",
                         chess::to_uci(moves[static_cast<int>(
                             random() % static_cast<unsigned>(moves.size()))]),
                         {} });
             break;
         case 2:
-            board::takeback_move(state);
+            app::takeback_move(state);
             break;
         default:
-            board::redo_move(state);
+            app::redo_move(state);
             break;
         }
         expect_lists_in_step();
@@ -311,8 +312,8 @@ TEST_F(EngineGame, AFullCommandChannelNeverHoldsUpTheBoard)
     for (std::size_t i = 0; i < board::engine_channel_capacity; ++i)
         ASSERT_TRUE(state.engine_sender->try_send("x"));
     user_move("e2e4");
-    board::apply_engine_output(state, { "0.30", "e7e5", {} }); // would wait on a blocking send
-    board::takeback_move(state);
+    app::apply_engine_output(state, { "0.30", "e7e5", {} }); // would wait on a blocking send
+    app::takeback_move(state);
     board::stop_engine(state);
     EXPECT_EQ(state.history.size(), 2u);
     EXPECT_TRUE(state.engine_off);
@@ -373,7 +374,7 @@ TEST_F(EngineGame, PlaysAgainstARealEngine)
     while (state.history.size() < 3 && std::chrono::steady_clock::now() < deadline) {
         auto message = messages.receive_for(std::chrono::milliseconds(500));
         if (message)
-            board::on_engine_message(state, std::move(*message));
+            app::update(state, std::move(*message));
     }
     stream.request_stop();
     ASSERT_EQ(state.history.size(), 3u);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "app/board_moves.h"
 #include "board/game_record.h"
 #include "board/mode_moves.h"
 #include "board/puzzle_moves.h"
@@ -48,7 +49,7 @@ struct ModeMoves : ::testing::Test {
         ASSERT_TRUE(position) << fen << ": " << position.error().message;
         board::reset_game(state, *position);
     }
-    void play(const char* from, const char* to) { board::make_user_move(state, sq(from), sq(to)); }
+    void play(const char* from, const char* to) { app::make_user_move(state, sq(from), sq(to)); }
     // The started sounds since the output opened: needs the shipped sound files.
     void with_sounds()
     {
@@ -97,7 +98,7 @@ TEST_F(ModeMoves, ClassroomRedoesTheNextMoveAndKeepsAnotherLineAsVariation)
         take_back(state);
     ASSERT_EQ(state.redo_history.size(), 3u);
 
-    auto redo = board::make_user_move(state, sq("e2"), sq("e4"));
+    auto redo = app::make_user_move(state, sq("e2"), sq("e4"));
     auto messages = delivered(std::move(redo));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<app::Message::RedoMove>(messages[0].kind));
@@ -134,7 +135,7 @@ TEST_F(ModeMoves, KingOntoItsOwnRookCastlesAndIllegalMovesChangeNothing)
     for (const char* fen : { "4k3/8/8/8/8/8/8/3K3R w - - 0 1", "4k3/8/8/8/8/8/8/4K2r w - - 0 1" }) {
         start_at(fen);
         std::uint8_t king = state.history.back().king_square(chess::Color::White);
-        auto task = board::make_user_move(state, king, sq("h1"));
+        auto task = app::make_user_move(state, king, sq("h1"));
         EXPECT_TRUE(task.is_none()) << fen;
         EXPECT_EQ(state.history.size(), 1u) << fen;
     }
@@ -161,7 +162,7 @@ TEST_F(ModeMoves, EngineModeMovesOnlyForTheHumansSide)
     start_at("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     state.side_choice = views::SideOption::White;
     state.human_side = 0;
-    EXPECT_TRUE(board::make_user_move(state, sq("e7"), sq("e5")).is_none());
+    EXPECT_TRUE(app::make_user_move(state, sq("e7"), sq("e5")).is_none());
     EXPECT_EQ(state.history.size(), 1u);
     state.side_choice = views::SideOption::BothSides;
     play("e7", "e5");
@@ -176,7 +177,7 @@ TEST_F(ModeMoves, TrainingAcceptsOnlyTheDatabaseMovesWithThePlainSound)
     state.master_arrows = { { sq("e4"), sq("e5") }, { sq("e4"), sq("d5") } };
     state.status = "";
     state.selected_square = sq("e1");
-    EXPECT_TRUE(board::make_user_move(state, sq("e1"), sq("d2")).is_none());
+    EXPECT_TRUE(app::make_user_move(state, sq("e1"), sq("d2")).is_none());
     EXPECT_EQ(state.status, "Move not in PGN database!");
     EXPECT_FALSE(state.selected_square);
     EXPECT_EQ(state.audio->started()[board::sound_two_pieces], 1u);
@@ -195,7 +196,7 @@ TEST_F(ModeMoves, CourseAcceptsOnlyTheBookCandidates)
     state.mode = PlayMode::Course;
     state.trainer_book_moves = { { "e2e4", 10 } };
     state.pending_arrow = app::SquarePair(1, 2);
-    EXPECT_TRUE(board::make_user_move(state, sq("d2"), sq("d4")).is_none());
+    EXPECT_TRUE(app::make_user_move(state, sq("d2"), sq("d4")).is_none());
     EXPECT_EQ(state.status, "Not in Book!");
     EXPECT_EQ(state.audio->started()[board::sound_two_pieces], 1u);
     EXPECT_EQ(state.history.size(), 1u);
@@ -226,7 +227,7 @@ TEST_F(ModeMoves, DatabaseReplyPlaysOnlyOnTheComputersTurnInTraining)
         state.side_choice = c.side;
         state.human_side = c.human;
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(board::check_and_make_pgn_move(state).is_none());
+        EXPECT_TRUE(app::check_and_make_pgn_move(state).is_none());
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "CHECK_AND_MAKE_PGN_MOVE CALLED\n");
         EXPECT_EQ(state.history.size(), 1u);
     }
@@ -235,14 +236,14 @@ TEST_F(ModeMoves, DatabaseReplyPlaysOnlyOnTheComputersTurnInTraining)
     state.side_choice = views::SideOption::Black;
     state.human_side = 1;
     state.trainer_reply = "Nf3"; // no knight on the board
-    board::check_and_make_pgn_move(state);
+    app::check_and_make_pgn_move(state);
     EXPECT_EQ(state.history.size(), 1u);
 
     with_sounds();
     state.lang = app::Language::French;
     state.trainer_reply = "exd8=Q+";
     state.engine_arrow = app::SquarePair(1, 2);
-    board::check_and_make_pgn_move(state);
+    app::check_and_make_pgn_move(state);
     ASSERT_EQ(state.history.size(), 2u);
     EXPECT_EQ(state.english_san_moves.back(), "exd8=Q+");
     EXPECT_NE(state.san_moves.back(), "exd8=Q+"); // the French queen text

@@ -61,7 +61,7 @@ struct PuzzleTest : ::testing::Test {
 
     runtime::Task<app::Message> move(const char* from, const char* to)
     {
-        return board::make_user_move(state, sq(from), sq(to), clock);
+        return board::make_puzzle_move(state, sq(from), sq(to), clock);
     }
 
     std::array<std::uint64_t, board::sound_count> sounds() const
@@ -234,7 +234,7 @@ TEST_F(PuzzleTest, AnEmptyListIsGuardedEverywhere)
     board::go_to_puzzle(state);
     board::show_hint(state);
     EXPECT_TRUE(move("e2", "e4").is_none());
-    EXPECT_TRUE(board::make_user_move(state, 64, 200, clock).is_none()); // no such squares
+    EXPECT_TRUE(board::make_puzzle_move(state, 64, 200, clock).is_none()); // no such squares
     EXPECT_EQ(state.status, text("no_puzzle_found"));
     EXPECT_EQ(state.puzzle_solved, app::no_puzzle);
     EXPECT_FALSE(state.hint_arrow);
