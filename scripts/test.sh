@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds everything and runs every test,
-# then runs the libraries' tests once more under AddressSanitizer and UBSan.
+# Installs what the build and the tests need, checks that no include points up the layers,
+# builds everything and runs every test, then runs the libraries' tests once more under
+# AddressSanitizer and UBSan.
 # Usage: scripts/test.sh [--no-install] [--no-sanitize] [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,8 @@ jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=offscreen
 
+# No include may point up the layers (the folder order of CMakeLists.txt).
+tools/check_layers.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTNK_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300 "$@"
