@@ -1,15 +1,9 @@
-// The screens that come with the right column, the side panel, the control centre, the setup
-// page and the player report. Until they are built the root view composes these stand-ins.
+// The screens that come with the right column, the side panel, the control centre and the
+// player report. Until they are built the root view composes these stand-ins.
 #include "views/main_view.h"
 #include "views/screens.h"
 
 namespace views {
-
-toolkit::Element<app::Message> setup_page_view(const app::AppState&)
-{
-    // FIXME: the position-setup page comes with the setup editor's views.
-    return toolkit::Element<app::Message>(toolkit::space(toolkit::fill, toolkit::fill));
-}
 
 toolkit::Widget player_report_view(const games::PlayerReport&)
 {

@@ -64,6 +64,39 @@ TEST(Interaction, DraggingBelowFivePixelsIsAClickAndBeyondADrop)
     EXPECT_EQ(ui.drag(start, { 300, 20 }), (Sent { "pressed", "drop 300,20 []" }));
 }
 
+TEST(Interaction, ADraggableReleasedBeforeTheDragClicksAndACopyStaysInPlace)
+{
+    Ui ui({ 400, 200 });
+    auto piece = [](const char* id, auto make) {
+        return make(container(space(40, 40)).id(id).style([](const toolkit::Theme&) {
+            toolkit::ContainerStyle style;
+            style.background = toolkit::Color::rgb(1, 0, 0);
+            return style;
+        }))
+            .on_release(std::string("clicked ") + id)
+            .on_drop([](const Drop& drop) { return describe(drop); });
+    };
+    ui.show(E(row(piece("moved", [](auto c) { return draggable(std::move(c)); }), space(60, 40),
+        piece("copied", [](auto c) { return draggable_copy(std::move(c)); }))));
+    Point moved = ui.rect(ui.find_id("moved")).center();
+    Point copied = ui.rect(ui.find_id("copied")).center();
+    EXPECT_EQ(ui.drag(moved, { moved.x + 4, moved.y }), (Sent { "clicked moved" }));
+    EXPECT_EQ(ui.drag(moved, { 300, 150 }), (Sent { "drop 300,150 []" }));
+
+    // Mid-drag: the moved piece leaves its place, the copied one stays drawn there too.
+    auto drawn_mid_drag = [&](Point from) {
+        ui.press(from);
+        ui.move({ 300, 150 });
+        int vertices = ui.headless().drawn_vertices();
+        ui.release({ 300, 150 });
+        return vertices;
+    };
+    ui.frame();
+    int at_rest = ui.headless().drawn_vertices();
+    EXPECT_EQ(drawn_mid_drag(moved), at_rest);
+    EXPECT_GT(drawn_mid_drag(copied), at_rest);
+}
+
 TEST(Interaction, AZoneQueryFindsTheZonesADropFindsKeptToTheIdsAsked)
 {
     Ui ui({ 400, 200 });

@@ -599,10 +599,18 @@ template <detail::Child C> auto mouse_area(C&& content)
     return detail::wrap(Kind::MouseArea, std::forward<C>(content));
 }
 // on_press at once; after the pointer moved 5 pixels with the button held, the content is
-// drawn centred under the pointer until the release, which sends on_drop.
+// drawn centred under the pointer until the release, which sends on_drop. A release before the
+// drag started sends on_release instead (a click).
 template <detail::Child C> auto draggable(C&& content)
 {
     return detail::wrap(Kind::Draggable, std::forward<C>(content));
+}
+// The same, with the content left drawn in its place while a copy follows the pointer.
+template <detail::Child C> auto draggable_copy(C&& content)
+{
+    auto d = detail::wrap(Kind::Draggable, std::forward<C>(content));
+    d.node().flag = true;
+    return d;
 }
 // `tip` floats beside the content while the pointer is over it.
 template <detail::Child C, detail::Child T>

@@ -128,7 +128,7 @@ struct Node {
     float line_height = 1.3f; // times the text size
     FontFace font;
     std::optional<Color> color;
-    bool flag = false; // toggled, checked, selected radio; secure text input
+    bool flag = false; // toggled, checked, selected radio; secure text input; draggable copy
     double value = 0, min = 0, max = 1, step = 1;
     std::vector<std::string> options;
     int selected = -1;

@@ -458,6 +458,9 @@ struct Surface::State {
                     i.drop = { mouse, { mouse.x - r.w / 2, mouse.y - r.h / 2, r.w, r.h },
                         zones(mouse) };
                     emit(*target, target->on.drop, std::move(i));
+                } else {
+                    // Let go before a drag started: a click.
+                    signal(*target, target->on.release);
                 }
                 captured = true;
                 break;
@@ -645,7 +648,7 @@ struct Surface::State {
         Rect extent = node.extent.translated(ctx.t.x, ctx.t.y);
         if (!extent.intersects(ctx.clip))
             return;
-        if (drag.active && drag.uid == node.uid)
+        if (drag.active && drag.uid == node.uid && !(node.kind == Kind::Draggable && node.flag))
             return; // drawn under the pointer instead
         Rect r = node.rect.translated(ctx.t.x, ctx.t.y);
         const Theme& th = *theme;
