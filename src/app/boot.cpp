@@ -10,6 +10,7 @@
 #include "lang/lang.h"
 #include "openings/scrambled.h"
 #include "openings/start_data.h"
+#include "openings/trainer_book.h"
 #include "platform/app_data.h"
 #include "views/piece_images.h"
 
@@ -77,7 +78,7 @@ AppState boot(bool db_present)
         if (auto parsed = openings::master_cache_from_json(*text))
             cache = std::move(*parsed);
 
-    std::vector<std::string> books = openings::list_book_files("bin");
+    std::vector<openings::BookFile> books = openings::list_book_files("bin");
     std::map<std::string, std::string> names
         = openings::build_opening_names(openings::builtin_opening_lines());
 
@@ -85,8 +86,7 @@ AppState boot(bool db_present)
     AppState state = initial_state(startup, load_settings(), db_present);
     state.openings = std::move(opening_list);
     state.master_cache = std::move(cache);
-    state.book_files = books;
-    state.filtered_book_files = std::move(books);
+    openings::set_book_list(state, books);
     state.opening_names = std::move(names);
     state.audio = board::AudioOutput::open_default();
     state.piece_images = views::load_piece_images(startup.piece_theme);

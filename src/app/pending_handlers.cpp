@@ -6,43 +6,7 @@
 
 namespace app {
 
-// Opening trainer and PGN input.
-Task on_load_trainer_book(AppState&, Message::LoadTrainerBook)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_trainer_book_file_chosen(AppState&, Message::TrainerBookFileChosen)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_candidate_move_picked(AppState&, Message::CandidateMovePicked)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_trainer_book_selected(AppState&, Message::TrainerBookSelected)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_opening_filter_changed(AppState&, Message::OpeningFilterChanged)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_reset_trainer_board(AppState&, Message::ResetTrainerBoard)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
+// PGN input.
 Task on_pgn_input_changed(AppState&, Message::PgnInputChanged)
 {
     // FIXME: built with the setup editor and the opening trainer

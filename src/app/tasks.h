@@ -22,6 +22,8 @@ platform::FileDialog append_pgn_file_dialog();
 platform::FileDialog pgn_file_dialog();
 platform::FileDialog pgn_database_file_dialog();
 platform::FileDialog engine_path_dialog();
+// The opening trainer's book dialog (trainer_handlers.cpp).
+platform::FileDialog trainer_book_file_dialog();
 
 // Shows the dialog on a worker thread (the window stays live); the path, or none when cancelled.
 ChosenPath show_dialog(const platform::FileDialog&);

@@ -147,13 +147,14 @@ struct AppState {
     std::string master_moves_summary;
     std::string explorer_opening;
     std::vector<std::string> book_files;
+    // The file each listed label was made from.
+    std::map<std::string, std::string> book_file_paths;
     std::string book_filter;
     std::vector<std::string> filtered_book_files;
     std::vector<openings::BookMove> trainer_book_moves;
     std::string trainer_reply;
     std::optional<std::string> trainer_book_path;
-    std::optional<std::string> selected_book;
-    std::string book_path_text;
+    std::optional<std::string> selected_book; // the dialog's path is settings_tab's
 
     // Game library and game fetchers
     std::vector<games::PgnGame> library_games, library_filtered;

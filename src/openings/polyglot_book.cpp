@@ -102,7 +102,9 @@ namespace {
     void trace_position(const chess::Position& position, std::ostream& trace)
     {
         std::string fen = chess::to_fen(position);
-        trace << "FEN = " << fen << '\n' << "CURRENT FEN = " << fen << '\n';
+        trace << "FEN = " << fen << '\n'
+              << "CURRENT FEN = " << fen << '\n'
+              << "FEN = " << fen << '\n';
         trace << "SIDE = " << side_name(position.side_to_move()) << '\n';
         trace << "CASTLING W = "
               << castling_text(position.castling_rights(), chess::white_short, chess::white_long)
@@ -261,7 +263,7 @@ Result<std::string> decipher_repertoire(std::string_view file_bytes)
 
 void refresh_trainer_moves(std::optional<std::string>& book_path, std::vector<BookMove>& moves,
     const chess::Position& position, const std::filesystem::path& repertoire_path,
-    std::ostream& trace)
+    std::ostream& trace, std::string_view side_choice)
 {
     trace << "update_trainer_book_moves CALLED\n";
     trace << "TRAINER PATH = " << (book_path ? *book_path : std::string("none")) << '\n';
@@ -288,7 +290,10 @@ void refresh_trainer_moves(std::optional<std::string>& book_path, std::vector<Bo
         moves.clear();
         return;
     }
-    trace << "load_moves_from_bin_book CALLED\n"
+    trace << "USING BIN BOOK: " << *book_path << '\n'
+          << "AUTO MOVE TRIGGERED\n"
+          << "SIDE = " << side_choice << '\n'
+          << "load_moves_from_bin_book CALLED\n"
           << "LOAD BIN BOOK CALLED\n"
           << "BOOK PATH = " << *book_path << '\n'
           << "BOOK FILE EXISTS = true\n"

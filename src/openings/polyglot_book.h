@@ -58,8 +58,9 @@ Result<std::string> encipher_repertoire(std::string_view book, std::string_view 
 //   deciphered; otherwise the list stays as it was;
 // - a path that names nothing on disk: the path is forgotten (set to none) and the list emptied;
 // - otherwise the list is replaced with the book's moves (empty when the file cannot be read).
-// Diagnostic lines go to `trace`.
+// Diagnostic lines go to `trace`; `side_choice` names the trainer's side choice in them.
 void refresh_trainer_moves(std::optional<std::string>& book_path, std::vector<BookMove>& moves,
-    const chess::Position&, const std::filesystem::path& repertoire_path, std::ostream& trace);
+    const chess::Position&, const std::filesystem::path& repertoire_path, std::ostream& trace,
+    std::string_view side_choice = "Both Sides");
 
 }

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include "base/json.h"
+#include "base/utf8.h"
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "openings/explorer_client.h"
@@ -74,28 +76,32 @@ std::string book_size_text(std::uintmax_t bytes)
     return fmt::format("{:.2f} GB", size / (1024.0 * 1024.0 * 1024.0));
 }
 
-std::vector<std::string> list_book_files(const std::filesystem::path& folder)
+std::vector<BookFile> list_book_files(const std::filesystem::path& folder)
 {
-    std::vector<std::string> labels;
+    std::vector<BookFile> books;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error), end;
     for (; !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        std::string extension = path.extension().string();
-        if (extension.size() != 4 || extension[0] != '.')
+        // A name's extension follows its last "." unless that "." starts the name.
+        std::string name = path.filename().string();
+        auto dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0 || name.size() - dot != 4)
             continue;
-        std::string lower;
-        for (char c : extension.substr(1))
-            lower += char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "bin")
+        std::string extension;
+        for (char c : name.substr(dot + 1))
+            extension += char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != "bin")
             continue;
-        std::error_code size_error;
-        std::uintmax_t size = std::filesystem::file_size(path, size_error);
-        if (size_error)
+        // stat, not file_size: a folder has a size of its own too.
+        struct stat info { };
+        if (::stat(path.c_str(), &info) != 0)
             continue;
-        labels.push_back(fmt::format("{} ({})", path.stem().string(), book_size_text(size)));
+        books.push_back({ fmt::format("{} ({})", base::to_valid_utf8(name.substr(0, dot)),
+                              book_size_text(std::uintmax_t(info.st_size))),
+            path });
     }
-    return labels;
+    return books;
 }
 
 std::map<std::string, std::string> build_opening_names(const OpeningLines& lines)

@@ -26,9 +26,17 @@ Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text);
 // not a valid cache.
 std::optional<MasterCache> master_cache_from_json(std::string_view text);
 
-// "name (size)" for each *.bin file of the folder (extension in any case), in listing order;
-// empty when the folder cannot be listed.
-std::vector<std::string> list_book_files(const std::filesystem::path& folder);
+// One entry of the book list: its label "name (size)" and the entry it was made from.
+struct BookFile {
+    std::string label;
+    std::filesystem::path path;
+    bool operator==(const BookFile&) const = default;
+};
+// The entries of the folder whose extension is "bin" in any mix of letter case, in listing
+// order; an entry whose size cannot be read is left out, and a folder that is named like a
+// book is listed with the size the system reports for it. Empty when the folder cannot be
+// listed.
+std::vector<BookFile> list_book_files(const std::filesystem::path& folder);
 // The size text of a book: "{:.2} KB", "{:.2} MB" or "{:.2} GB".
 std::string book_size_text(std::uintmax_t bytes);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include "base/files.h"
 #include "chess/fen.h"
@@ -226,9 +227,25 @@ TEST_F(BookFile, TrainerListFollowsTheBookPath)
     // A book that exists replaces the list.
     std::optional<std::string> path
         = write(book_bytes({ { chess::polyglot_key(start), packed("e2e4"), 5, 0 } })).string();
-    openings::refresh_trainer_moves(path, moves, start, m_folder / "none.enc", trace);
+    openings::refresh_trainer_moves(path, moves, start, m_folder / "none.enc", trace, "Black");
     EXPECT_EQ(moves, (std::vector<BookMove> { { "e2e4", 5 } }));
     EXPECT_TRUE(path);
+    // The trace names the book and the side choice before the lookup, and the FEN three times.
+    std::vector<std::string> heads;
+    std::istringstream lines(trace.str());
+    for (std::string line; std::getline(lines, line);)
+        heads.push_back(
+            line.substr(0, line.find(" = ") == std::string::npos ? line.size() : line.find(" = ")));
+    const std::vector<std::string> expected
+        = { "update_trainer_book_moves CALLED", "TRAINER PATH", "USING BIN BOOK: " + *path,
+              "AUTO MOVE TRIGGERED", "SIDE", "load_moves_from_bin_book CALLED",
+              "LOAD BIN BOOK CALLED", "BOOK PATH", "BOOK FILE EXISTS", "GET_BOOK_MOVES CALLED",
+              "BOOK PATH", "FEN", "CURRENT FEN", "FEN", "SIDE", "CASTLING W", "CASTLING B", "EP",
+              "DEBUG: Current Position Key: " + fmt::format("{:x}", chess::polyglot_key(start)),
+              "DECODED MOVE", "Polyglot moves found: 1", "Trainer moves loaded" };
+    EXPECT_EQ(heads, expected);
+    EXPECT_NE(trace.str().find("SIDE = Black\n"), std::string::npos);
+    trace.str("");
     // A book that has gone: the path is forgotten and the list emptied.
     fs::remove(*path);
     openings::refresh_trainer_moves(path, moves, start, m_folder / "none.enc", trace);

@@ -61,7 +61,9 @@ TEST(BookList, LabelsBinFilesWithTheirSize)
     write("small.bin", 2048);
     write("Large.BIN", 3145728);
     write("notes.txt", 10);
-    auto labels = openings::list_book_files(folder);
+    std::vector<std::string> labels;
+    for (const auto& book : openings::list_book_files(folder))
+        labels.push_back(book.label);
     std::sort(labels.begin(), labels.end());
     EXPECT_EQ(labels, (std::vector<std::string> { "Large (3.00 MB)", "small (2.00 KB)" }));
     EXPECT_EQ(openings::book_size_text(1048576), "1024.00 KB");
