@@ -10,6 +10,7 @@
 #include "views/search_page.h"
 #include "views/settings_page.h"
 #include "views/styles.h"
+#include "views/trainer_panel.h"
 
 namespace views {
 namespace {
@@ -105,7 +106,7 @@ Element<Message> right_column(const app::AppState& state, SidePages pages)
 {
     Element<Message> column(toolkit::Kind::Column);
     if (state.mode == board::PlayMode::Course) {
-        // FIXME: the opening trainer's panel comes with its own issue.
+        column.adopt(trainer_panel(state));
         return std::move(column).width(fill).height(fill);
     }
     column.adopt(page_picker(state.panel_tab));
