@@ -16,13 +16,12 @@
 
 namespace app {
 namespace {
-    // The chosen book is kept in settings.json; a file that cannot be read gives the defaults
-    // with the new path.
+    // The chosen book is kept in settings.json. A file that exists but does not parse is left
+    // alone: writing the defaults with the path over it would lose every other setting.
     void save_book_path(const std::string& path)
     {
-        PellmoraConfig file = load_settings();
-        file.trainer_book_path = path;
-        save_settings(file);
+        modify_settings(
+            settings_path(), [&](PellmoraConfig& file) { file.trainer_book_path = path; });
     }
 
     constexpr const char* standard_start_fen

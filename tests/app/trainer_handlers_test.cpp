@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include "app/settings.h"
 #include "app/temp_home.h"
@@ -214,11 +216,12 @@ TEST_F(Trainer, FileDialogChoosesTheBookWithoutWaiting)
     EXPECT_EQ(saved_book_path(), path);
     EXPECT_EQ(ucis(state.trainer_book_moves), (std::vector<std::string> { "c2c4" }));
 
-    // A settings file that does not read is replaced by the defaults with the path.
+    // A settings file that does not parse keeps its bytes.
     app_test::write_file(app::settings_path(), "{ broken");
     dialogs.queue_answer(fs::path(path));
     send(Message::LoadTrainerBook {});
-    EXPECT_EQ(saved_book_path(), path);
+    std::ifstream kept(app::settings_path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ broken");
 }
 
 // A listed label stands for the file the list found, whatever its name looks like.
