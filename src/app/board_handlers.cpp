@@ -204,6 +204,9 @@ Task on_human_side_set(AppState& state, Message::HumanSideSet message)
 
 Task on_jump_to_move(AppState& state, Message::JumpToMove message)
 {
+    // One sound for a jump, that of the move now last; none for a jump to where the game stands.
+    if (message.index == state.san_moves.size())
+        return openings::find_opening_name(state);
     openings::jump_to_move(state, message.index);
     play_move_sound(state, last_english_san(state));
     return openings::find_opening_name(state);

@@ -6,57 +6,7 @@
 
 namespace app {
 
-// PGN input.
-Task on_pgn_input_changed(AppState&, Message::PgnInputChanged)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
-Task on_analyze_pgn_input(AppState&, Message::AnalyzePgnInput)
-{
-    // FIXME: built with the setup editor and the opening trainer
-    return Task::none();
-}
-
 // Puzzles, panel pages, settings and downloads.
-// Board screenshot and saved games.
-Task on_screenshot_taken(AppState&, Message::ScreenshotTaken)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
-Task on_screenshot_file_chosen(AppState&, Message::ScreenshotFileChosen)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
-Task on_save_game(AppState&, Message::SaveGame)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
-Task on_save_game_file_chosen(AppState&, Message::SaveGameFileChosen)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
-Task on_append_game(AppState&, Message::AppendGame)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
-Task on_append_game_file_chosen(AppState&, Message::AppendGameFileChosen)
-{
-    // FIXME: built with the board screenshot and saved games
-    return Task::none();
-}
-
 // Master moves, game library and game fetchers.
 Task on_lichess_user_changed(AppState&, Message::LichessUserChanged)
 {

@@ -72,7 +72,11 @@ runtime::Task<app::Message> load_pgn_text(app::AppState& state, std::string_view
     std::vector<PgnGame> games = parse_pgn_games(text);
     if (games.empty())
         return Task::none();
-    const PgnGame& game = games.front();
+    return load_pgn_game(state, games.front());
+}
+
+runtime::Task<app::Message> load_pgn_game(app::AppState& state, const PgnGame& game)
+{
     state.result_label = game.result;
     clear_board_marks(state);
     state.review.clear();
@@ -102,6 +106,23 @@ runtime::Task<app::Message> load_library_game(app::AppState& state, std::size_t 
     state.engine_best_move.clear();
     Task task = tell_engine(state);
     openings::update_opening_name(state);
+    return task;
+}
+
+std::optional<runtime::Task<app::Message>> analyze_pgn_input(app::AppState& state)
+{
+    if (state.pgn_input.empty())
+        return std::nullopt;
+    std::vector<PgnGame> pasted = parse_pgn_games(state.pgn_input);
+    if (pasted.empty())
+        return std::nullopt;
+    state.view_flags.training_arrows = false;
+    state.view_flags.course_arrows = false;
+    state.trainer_book_moves.clear();
+    state.master_arrows.clear();
+    // The board's game with its labels, side lines and marks replaced, the engine told.
+    runtime::Task<app::Message> task = load_pgn_game(state, pasted.front());
+    set_game_library(state, std::move(pasted));
     return task;
 }
 

@@ -35,6 +35,14 @@ std::optional<std::vector<PgnGame>> load_pgn_file(
 // The first game of the text, without labels or variations; nothing changes when the text holds
 // no game.
 runtime::Task<app::Message> load_pgn_text(app::AppState&, std::string_view text);
+// The same with a game already read.
+runtime::Task<app::Message> load_pgn_game(app::AppState&, const PgnGame&);
+
+// Puts the first game of the pasted PGN text on the board at its start, in the Classroom mode
+// with the trainer's and the explorer's arrows off, and makes the pasted games the library.
+// None when the text holds no game (nothing then changes); else the task that tells a running
+// engine the start position.
+std::optional<runtime::Task<app::Message>> analyze_pgn_input(app::AppState&);
 
 // The game at that row of the shown library list, with its comments as labels (or book labels
 // on its first moves when it has none) and its variations; a row past the list changes nothing.

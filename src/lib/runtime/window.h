@@ -93,6 +93,7 @@ struct WindowId {
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba; // top row first, 4 bytes a pixel
+    float scale = 1.0f; // physical pixels per logical pixel of the window
 };
 
 // An element with an explicit ID and its rectangle in window coordinates.

@@ -1,5 +1,6 @@
 #include "toolkit/images.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <SDL.h>
@@ -71,6 +72,46 @@ Result<Picture> decode_image(std::span<const std::uint8_t> bytes)
         return fail("the image is empty");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return to_picture(IMG_Load_RW(rw, 1), "");
+}
+
+Result<std::vector<std::uint8_t>> encode_jpeg(const Picture& picture, int quality)
+{
+    if (picture.width <= 0 || picture.height <= 0
+        || picture.rgba.size() < static_cast<std::size_t>(picture.width)
+                * static_cast<std::size_t>(picture.height) * 4)
+        return fail("the picture has no pixels for its size");
+    SDL_Surface* surface
+        = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.rgba.data()),
+            picture.width, picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return fail(SDL_GetError());
+    // The encoder writes through a stream whose writes append to the buffer.
+    std::vector<std::uint8_t> bytes;
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) {
+        SDL_FreeSurface(surface);
+        return fail(SDL_GetError());
+    }
+    out->type = SDL_RWOPS_UNKNOWN;
+    out->hidden.unknown.data1 = &bytes;
+    out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* stream, const void* data, size_t size, size_t count) -> size_t {
+        auto* buffer = static_cast<std::vector<std::uint8_t>*>(stream->hidden.unknown.data1);
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        buffer->insert(buffer->end(), first, first + size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* stream) -> int {
+        SDL_FreeRW(stream);
+        return 0;
+    };
+    int status = IMG_SaveJPG_RW(surface, out, 1, std::clamp(quality, 1, 100));
+    SDL_FreeSurface(surface);
+    if (status != 0 || bytes.empty())
+        return fail(std::string("could not encode the JPEG: ") + IMG_GetError());
+    return bytes;
 }
 
 Result<Picture> load_picture(const std::filesystem::path& path, int width, int height)

@@ -26,6 +26,8 @@ struct Picture {
 // Decodes image bytes of any format SDL2_image knows from their leading bytes (ICO, PNG, JPEG,
 // SVG at its own size ...).
 Result<Picture> decode_image(std::span<const std::uint8_t> bytes);
+// JPEG bytes of the picture (its alpha channel dropped); quality 1 to 100.
+Result<std::vector<std::uint8_t>> encode_jpeg(const Picture&, int quality);
 // Reads a file; an SVG is rendered at exactly width × height, its drawing kept in proportion
 // and centred (0 for a side
 // means "from the other side"; both 0 means its own size). Raster files keep their size.

@@ -365,8 +365,12 @@ std::optional<runtime::Screenshot> Window::end_frame(Color background, bool read
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     std::optional<runtime::Screenshot> shot;
-    if (read_back)
-        shot = runtime::Screenshot { width, height, gl::read_pixels(width, height) };
+    if (read_back) {
+        int logical_width = 0, logical_height = 0;
+        SDL_GetWindowSize(m_impl->window, &logical_width, &logical_height);
+        float scale = logical_width > 0 ? static_cast<float>(width) / logical_width : 1.0f;
+        shot = runtime::Screenshot { width, height, gl::read_pixels(width, height), scale };
+    }
     SDL_GL_SwapWindow(m_impl->window);
     return shot;
 }
