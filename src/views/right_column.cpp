@@ -4,6 +4,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "model/version.h"
+#include "views/notation_page.h"
 #include "views/options.h"
 #include "views/puzzle_page.h"
 #include "views/screens.h"
@@ -125,9 +126,12 @@ Element<Message> right_column(const app::AppState& state, SidePages pages)
     case PanelTab::About:
         column.adopt(about_page());
         break;
+    case PanelTab::Notation:
+        column.adopt(notation_page(state));
+        break;
     default:
-        // FIXME: the notation, master-move, game-library and game-fetcher pages come with
-        // their own issues.
+        // FIXME: the master-move, game-library and game-fetcher pages come with their own
+        // issues.
         break;
     }
     return std::move(column).width(fill).height(fill);
