@@ -12,10 +12,6 @@
 
 namespace app {
 namespace {
-    // How the read-failure message names each language, in index order.
-    constexpr std::array<std::string_view, language_count> read_failure_names { "en-US", "pt-BR",
-        "ES", "FR", "CN", "NL" };
-
     [[noreturn]] void stop_program(const std::string& message)
     {
         std::fflush(stdout);
@@ -40,8 +36,8 @@ namespace {
         bool read_failed = std::ferror(file) != 0;
         std::fclose(file);
         if (read_failed || !base::is_valid_utf8(text)) {
-            return fail("Failed to read "
-                + std::string(read_failure_names[language_index(language)]) + " translation file");
+            return fail("Failed to read " + std::string(language_read_failure_name(language))
+                + " translation file");
         }
         return text;
     }

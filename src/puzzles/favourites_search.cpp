@@ -42,7 +42,7 @@ std::optional<std::vector<Puzzle>> find_favourites(
         statement.bind(++index,
             "%" + std::string(theme_tag_name(static_cast<app::PuzzleTheme>(filter.theme))) + "%");
         if (filter.opening != 0) {
-            std::string tag = filter.variation_name == "Any_Variation"
+            std::string tag = filter.variation_name == app::any_variation_name
                 ? std::string(opening_tag_name(static_cast<app::Openings>(filter.opening)))
                 : filter.variation_name;
             statement.bind(++index, "%" + tag + "%");

@@ -102,7 +102,7 @@ public:
         , m_theme_key(theme_tag_name(static_cast<app::PuzzleTheme>(filter.theme)))
     {
         if (filter.opening != 0)
-            m_opening_tag = filter.variation_name == "Any_Variation"
+            m_opening_tag = filter.variation_name == app::any_variation_name
                 ? std::string(opening_tag_name(static_cast<app::Openings>(filter.opening)))
                 : filter.variation_name;
     }

@@ -15,7 +15,7 @@
 namespace puzzles {
 
 struct SearchFilter {
-    std::string variation_name = "Any_Variation";
+    std::string variation_name = std::string(app::any_variation_name);
     std::uint64_t limit = 5000; // 0 asks for no puzzle: the list is empty
     std::int32_t min_rating = 0;
     std::int32_t max_rating = 4500;

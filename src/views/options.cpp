@@ -9,10 +9,8 @@ namespace views {
 namespace {
     template <typename E> std::vector<E> all_values()
     {
-        std::vector<E> values;
-        for (std::size_t i = 0; i < app::enum_count<E>(); ++i)
-            values.push_back(static_cast<E>(i));
-        return values;
+        auto members = app::all_members<E>();
+        return { members.begin(), members.end() };
     }
 
     template <typename E, std::size_t N>
@@ -38,19 +36,14 @@ std::string side_option_label(SideOption side)
 
 std::string piece_theme_label(app::PieceTheme theme)
 {
-    static constexpr std::array<std::string_view, 13> labels { "cburnett", "alpha", "merida",
-        "california", "cardinal", "governor", "dubrovny", "gioco", "icpieces", "maestro", "staunty",
-        "tatiana", "Paper - chess alpha" };
-    return label_of(labels, theme);
+    const auto* entry = app::find_entry(theme);
+    return entry ? std::string(entry->label) : std::string();
 }
 
 std::string board_theme_label(app::BoardTheme theme)
 {
-    static constexpr std::array<std::string_view, 16> labels { "Blue", "Green", "Brown", "Purple",
-        "Red", "Grey", "Monochrome Grey", "Blue - Dark Mode", "Green - Dark Mode",
-        "Brown - Dark Mode", "Purple - Dark Mode", "Red - Dark Mode", "Grey - Dark Mode",
-        "Monochrome Grey - Dark", "Trans colors", "NB colors" };
-    return label_of(labels, theme);
+    const auto* entry = app::find_entry(theme);
+    return entry ? std::string(entry->label) : std::string();
 }
 
 std::string language_label(const app::LanguageOption& option)
@@ -60,14 +53,14 @@ std::string language_label(const app::LanguageOption& option)
 
 std::string theme_label_id(app::PuzzleTheme theme)
 {
-    return theme == app::PuzzleTheme::All ? "themes_all"
-                                          : std::string(puzzles::theme_tag_name(theme));
+    const auto* entry = app::find_entry(theme);
+    return entry ? std::string(entry->message_id) : std::string();
 }
 
 std::string opening_label_id(app::Openings opening)
 {
-    return opening == app::Openings::Any ? "any_opening"
-                                         : std::string(puzzles::opening_tag_name(opening));
+    const auto* entry = app::find_entry(opening);
+    return entry ? std::string(entry->message_id) : std::string();
 }
 
 std::string theme_label(const puzzles::ThemeOption& option)

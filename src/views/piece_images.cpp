@@ -7,15 +7,15 @@ namespace {
     constexpr std::array<std::string_view, 12> piece_codes { "wP", "wR", "wN", "wB", "wQ", "wK",
         "bP", "bR", "bN", "bB", "bQ", "bK" };
     constexpr std::array<std::string_view, 5> white_icon_codes { "wP", "wN", "wB", "wR", "wQ" };
-    constexpr std::array<std::string_view, 13> folders { "cburnett", "alpha", "merida",
-        "california", "cardinal", "governor", "dubrovny", "gioco", "icpieces", "maestro", "staunty",
-        "tatiana", "Paper - chess alpha" };
 }
 
 std::string piece_folder(app::PieceTheme theme)
 {
-    std::size_t index = static_cast<std::size_t>(theme);
-    return std::string(folders[index < folders.size() ? index : 0]);
+    // A value outside the enumeration falls back to the default set.
+    const auto* entry = app::find_entry(theme);
+    if (!entry)
+        entry = app::find_entry(app::PieceTheme::Cburnett);
+    return std::string(entry->folder);
 }
 
 std::string piece_path(app::PieceTheme theme, std::string_view code)

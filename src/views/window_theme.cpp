@@ -27,6 +27,7 @@ namespace {
         { 0x9ADFFA, 0x000000, 0xFCFCFC, 0xF5B7C3 }, // Trans
         { 0x8E65A1, 0x000000, 0xF6F6F6, 0xD3C050 }, // Enby
     } };
+    static_assert(rows.size() == app::enum_count<app::BoardTheme>());
 }
 
 toolkit::Palette board_palette(app::BoardTheme board_theme)

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
 #include <vector>
 #include "lang/lang.h"
+#include "lang/message_ids.h"
 #include "views/options.h"
 
 namespace {
@@ -251,6 +253,27 @@ TEST_F(Options, VariationListsFollowTheOpeningFamily)
     ASSERT_EQ(grunfeld.size(), 3u);
     EXPECT_EQ(grunfeld[1].variation.name, "Grunfeld_Defense_Exchange_Variation");
     EXPECT_EQ(grunfeld[2].variation.name, "Grunfeld_Defense_Three_Knights_Variation");
+}
+
+TEST_F(Options, TranslatedListsAskOnlyForListedMessageIds)
+{
+    // The translation-file test holds every shipped file to the listed ids, so a label id that
+    // is not listed would show untranslated in every language.
+    auto listed = app::all_message_ids();
+    auto is_listed = [&](std::string_view id) {
+        return std::find(listed.begin(), listed.end(), id) != listed.end();
+    };
+    for (const auto& option : app::language_options(Language::English))
+        EXPECT_TRUE(is_listed(app::language_name_id(option.offered)));
+    for (const auto& option : views::theme_options(Language::English))
+        EXPECT_TRUE(is_listed(views::theme_label_id(option.theme)))
+            << views::theme_label_id(option.theme);
+    for (const auto& option : views::opening_options(Language::English)) {
+        EXPECT_TRUE(is_listed(views::opening_label_id(option.opening)))
+            << views::opening_label_id(option.opening);
+        for (const auto& variation : views::variation_options(option.opening, Language::English))
+            EXPECT_TRUE(is_listed(variation.variation.name)) << variation.variation.name;
+    }
 }
 
 }
