@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
+#include "app/settings_fields.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/utf8.h"
@@ -29,16 +31,6 @@ namespace {
         if (!value.is_string())
             return tl::unexpected(wrong(key, "expected a string"));
         return value.get<std::string>();
-    }
-
-    Result<std::optional<std::string>> read_optional_text(const json& value, std::string_view key)
-    {
-        if (value.is_null())
-            return std::optional<std::string>();
-        auto text = read_text(value, key);
-        if (!text)
-            return tl::unexpected(text.error());
-        return std::optional<std::string>(std::move(*text));
     }
 
     Result<bool> read_bool(const json& value, std::string_view key)
@@ -105,6 +97,36 @@ namespace {
         return Variation { std::move(*name_text), *family_value };
     }
 
+    template <typename T> struct IsOptional : std::false_type {
+    };
+    template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+    };
+
+    // The reader of a field follows from its type.
+    template <typename T> Result<T> read_value(const json& value, std::string_view key)
+    {
+        if constexpr (IsOptional<T>::value) {
+            if (value.is_null())
+                return T();
+            auto inner = read_value<typename T::value_type>(value, key);
+            if (!inner)
+                return tl::unexpected(inner.error());
+            return T(std::move(*inner));
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return read_text(value, key);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return read_bool(value, key);
+        } else if constexpr (std::is_same_v<T, float>) {
+            return read_float(value, key);
+        } else if constexpr (std::is_integral_v<T>) {
+            return read_integer<T>(value, key);
+        } else if constexpr (std::is_same_v<T, Variation>) {
+            return read_variation(value, key);
+        } else {
+            return read_enum<T>(value, key);
+        }
+    }
+
     // A stored token that unseals is the sealed form of the token; anything else is a plain
     // token written by hand or by an older version, taken as it is.
     std::atomic<platform::TokenSeal*> chosen_seal = nullptr;
@@ -168,14 +190,6 @@ namespace {
         out += '"';
     }
 
-    void write_optional_string(std::string& out, const std::optional<std::string>& value)
-    {
-        if (value)
-            write_string(out, *value);
-        else
-            out += "null";
-    }
-
     // The shortest text that reads back as the same 32-bit value, with ".0" after a whole
     // number.
     void write_float(std::string& out, float value)
@@ -190,6 +204,33 @@ namespace {
         out += text;
         if (text.find_first_of(".e") == std::string_view::npos)
             out += ".0";
+    }
+
+    // The writer of a field follows from its type.
+    template <typename T> void write_value(std::string& out, const T& value)
+    {
+        if constexpr (IsOptional<T>::value) {
+            if (value)
+                write_value(out, *value);
+            else
+                out += "null";
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            write_string(out, value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            out += value ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, float>) {
+            write_float(out, value);
+        } else if constexpr (std::is_integral_v<T>) {
+            out += std::to_string(value);
+        } else if constexpr (std::is_same_v<T, Variation>) {
+            out += "{\n    \"name\": ";
+            write_string(out, value.name);
+            out += ",\n    \"family\": ";
+            write_string(out, enum_name(value.family));
+            out += "\n  }";
+        } else {
+            write_string(out, enum_name(value));
+        }
     }
 
     bool is_creation_failure(const Error& error)
@@ -232,118 +273,54 @@ Result<PellmoraConfig> settings_from_json(std::string_view text)
 
     PellmoraConfig settings; // every required key overwrites its field
     std::optional<Error> error;
-    // Reads one key into its field; a missing required key is an error, a missing optional
-    // key keeps the field's absent value.
-    auto field = [&](const char* key, bool required, auto& target, auto reader) {
+    // A missing required key is an error; a missing optional key leaves its field empty.
+    for_each_settings_field([&](const auto& field) {
         if (error)
             return;
-        auto found = root.find(key);
+        using Value = std::decay_t<decltype(settings.*field.member)>;
+        auto found = root.find(field.key);
         if (found == root.end()) {
-            if (required)
-                error = wrong(key, "the key is missing");
+            if (field.when_missing == WhenMissing::Fails)
+                error = wrong(field.key, "the key is missing");
+            else
+                settings.*field.member = Value();
             return;
         }
-        auto value = reader(*found, key);
+        auto value = read_value<Value>(*found, field.key);
         if (!value)
             error = value.error();
         else
-            target = std::move(*value);
-    };
-    constexpr bool required = true, optional = false;
-    settings.engine_path.reset();
-    settings.pgn_database_path.reset();
-    settings.last_opening_side.reset();
-    settings.trainer_book_path.reset();
-    field("engine_path", optional, settings.engine_path, read_optional_text);
-    field("pgn_database_path", optional, settings.pgn_database_path, read_optional_text);
-    field("engine_limit", required, settings.engine_limit, read_text);
-    field("window_width", required, settings.window_width, read_float);
-    field("window_height", required, settings.window_height, read_float);
-    field("maximized", required, settings.maximized, read_bool);
-    field("puzzle_db_location", required, settings.puzzle_db_location, read_text);
-    field("piece_theme", required, settings.piece_theme, read_enum<PieceTheme>);
-    field("search_results_limit", required, settings.search_results_limit,
-        read_integer<std::uint64_t>);
-    field("play_sound", required, settings.play_sound, read_bool);
-    field("auto_load_next", required, settings.auto_load_next, read_bool);
-    field("flip_board", required, settings.flip_board, read_bool);
-    field("show_coordinates", required, settings.show_coordinates, read_bool);
-    field("board_theme", required, settings.board_theme, read_enum<BoardTheme>);
-    field("lang", required, settings.lang, read_enum<Language>);
-    field("export_pgs", required, settings.export_pgs, read_integer<std::int32_t>);
-    field("last_min_rating", required, settings.last_min_rating, read_integer<std::int32_t>);
-    field("last_max_rating", required, settings.last_max_rating, read_integer<std::int32_t>);
-    field(
-        "last_min_popularity", required, settings.last_min_popularity, read_integer<std::int32_t>);
-    field("last_theme", required, settings.last_theme, read_enum<PuzzleTheme>);
-    field("last_opening", required, settings.last_opening, read_enum<Openings>);
-    field("last_variation", required, settings.last_variation, read_variation);
-    field("last_opening_side", optional, settings.last_opening_side,
-        [](const json& value, std::string_view key) -> Result<std::optional<OpeningSide>> {
-            if (value.is_null())
-                return std::optional<OpeningSide>();
-            auto side = read_enum<OpeningSide>(value, key);
-            if (!side)
-                return tl::unexpected(side.error());
-            return std::optional<OpeningSide>(*side);
-        });
-    field("trainer_book_path", optional, settings.trainer_book_path, read_optional_text);
-    settings.lichess_api_token.clear();
-    field("lichess_api_token", optional, settings.lichess_api_token, read_text);
+            settings.*field.member = std::move(*value);
+    });
     if (error)
         return tl::unexpected(*error);
-    settings.lichess_api_token = read_token(settings.lichess_api_token);
+    for_each_settings_field([&](const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(settings.*field.member)>, std::string>) {
+            if (field.stored == Stored::Sealed)
+                settings.*field.member = read_token(settings.*field.member);
+        }
+    });
     return settings;
 }
 
 std::string settings_to_json(const PellmoraConfig& settings)
 {
     std::string out = "{\n";
-    auto key = [&](const char* name) {
+    for_each_settings_field([&](const auto& field) {
         if (out.size() > 2)
             out += ",\n";
         out += "  \"";
-        out += name;
+        out += field.key;
         out += "\": ";
-    };
-    auto boolean = [&](bool value) { out += value ? "true" : "false"; };
-    auto number = [&](auto value) { out += std::to_string(value); };
-
-    key("engine_path"), write_optional_string(out, settings.engine_path);
-    key("pgn_database_path"), write_optional_string(out, settings.pgn_database_path);
-    key("engine_limit"), write_string(out, settings.engine_limit);
-    key("window_width"), write_float(out, settings.window_width);
-    key("window_height"), write_float(out, settings.window_height);
-    key("maximized"), boolean(settings.maximized);
-    key("puzzle_db_location"), write_string(out, settings.puzzle_db_location);
-    key("piece_theme"), write_string(out, enum_name(settings.piece_theme));
-    key("search_results_limit"), number(settings.search_results_limit);
-    key("play_sound"), boolean(settings.play_sound);
-    key("auto_load_next"), boolean(settings.auto_load_next);
-    key("flip_board"), boolean(settings.flip_board);
-    key("show_coordinates"), boolean(settings.show_coordinates);
-    key("board_theme"), write_string(out, enum_name(settings.board_theme));
-    key("lang"), write_string(out, enum_name(settings.lang));
-    key("export_pgs"), number(settings.export_pgs);
-    key("last_min_rating"), number(settings.last_min_rating);
-    key("last_max_rating"), number(settings.last_max_rating);
-    key("last_min_popularity"), number(settings.last_min_popularity);
-    key("last_theme"), write_string(out, enum_name(settings.last_theme));
-    key("last_opening"), write_string(out, enum_name(settings.last_opening));
-    key("last_variation");
-    out += "{\n    \"name\": ";
-    write_string(out, settings.last_variation.name);
-    out += ",\n    \"family\": ";
-    write_string(out, enum_name(settings.last_variation.family));
-    out += "\n  }";
-    key("last_opening_side");
-    if (settings.last_opening_side)
-        write_string(out, enum_name(*settings.last_opening_side));
-    else
-        out += "null";
-    key("trainer_book_path"), write_optional_string(out, settings.trainer_book_path);
-    key("lichess_api_token");
-    write_string(out, sealed_token(settings.lichess_api_token));
+        const auto& value = settings.*field.member;
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            if (field.stored == Stored::Sealed) {
+                write_string(out, sealed_token(value));
+                return;
+            }
+        }
+        write_value(out, value);
+    });
     out += "\n}";
     return out;
 }

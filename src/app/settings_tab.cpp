@@ -15,32 +15,25 @@ namespace app {
 SettingsTab settings_tab_from(const PellmoraConfig& settings)
 {
     SettingsTab tab;
-    tab.engine_path_text = settings.engine_path.value_or("");
-    tab.pdf_pages_text = std::to_string(settings.export_pgs);
-    tab.puzzle_db_location_text = settings.puzzle_db_location;
-    tab.search_limit_text = std::to_string(settings.search_results_limit);
-    tab.trainer_book_path_text = settings.trainer_book_path.value_or("");
-    tab.lichess_token_text = settings.lichess_api_token;
-    tab.pgn_path_text = settings.pgn_database_path;
+    for_each_settings_field([&](const auto& field) {
+        if constexpr (std::decay_t<decltype(field)>::in_tab)
+            tab.*field.tab = field.form.shown(settings.*field.member);
+    });
     tab.loaded_pgn_path = settings.pgn_database_path;
-    tab.window_width = settings.window_width;
-    tab.window_height = settings.window_height;
-    tab.lang = settings.lang;
     tab.selected_language = settings.lang;
-    tab.maximized = settings.maximized;
-    tab.play_sound = settings.play_sound;
-    tab.auto_load_next = settings.auto_load_next;
-    tab.flip_board = settings.flip_board;
-    tab.show_coordinates = settings.show_coordinates;
-    tab.piece_theme = settings.piece_theme;
-    tab.board_theme = settings.board_theme;
     return tab;
 }
 
 SettingsRefresh settings_refresh_from(const SettingsTab& tab)
 {
-    return { tab.engine_path_text, tab.lichess_token_text, tab.play_sound, tab.auto_load_next,
-        tab.flip_board, tab.show_coordinates, tab.lang, tab.piece_theme, tab.board_theme };
+    SettingsRefresh refresh;
+    for_each_settings_field([&](const auto& field) {
+        if constexpr (std::decay_t<decltype(field)>::in_tab) {
+            if (field.refresh)
+                refresh.*field.refresh = tab.*field.tab;
+        }
+    });
+    return refresh;
 }
 
 std::optional<std::int32_t> parse_page_count(std::string_view text)
@@ -116,36 +109,16 @@ namespace {
         const PellmoraConfig& others
             = file.state == SettingsFile::State::Read ? file.settings : settings;
         PellmoraConfig record;
-        record.engine_path
-            = tab.engine_path_text.empty() ? std::nullopt : std::optional(tab.engine_path_text);
-        record.pgn_database_path = tab.pgn_path_text;
-        record.engine_limit = others.engine_limit;
-        record.window_width = tab.window_width;
-        record.window_height = tab.window_height;
-        record.maximized = tab.maximized;
-        record.puzzle_db_location = tab.puzzle_db_location_text;
-        record.piece_theme = tab.piece_theme;
-        record.board_theme = tab.board_theme;
-        record.lang = tab.lang;
-        record.search_results_limit = parse_results_limit(tab.search_limit_text).value_or(300);
-        record.play_sound = tab.play_sound;
-        record.auto_load_next = tab.auto_load_next;
-        record.flip_board = tab.flip_board;
-        record.show_coordinates = tab.show_coordinates;
-        record.export_pgs = parse_page_count(tab.pdf_pages_text).value_or(50);
-        record.last_min_rating = others.last_min_rating;
-        record.last_max_rating = others.last_max_rating;
-        record.last_min_popularity = others.last_min_popularity;
-        record.last_theme = others.last_theme;
-        record.last_opening = others.last_opening;
-        record.last_variation = others.last_variation;
-        record.last_opening_side = others.last_opening_side;
+        for_each_settings_field([&](const auto& field) {
+            if constexpr (std::decay_t<decltype(field)>::in_tab)
+                record.*field.member = field.form.taken(tab.*field.tab);
+            else
+                record.*field.member = others.*field.member;
+        });
+        // A book the trainer chose since the tab was filled is kept.
         if (file.state == SettingsFile::State::Read && file.settings.trainer_book_path
             && !file.settings.trainer_book_path->empty())
             record.trainer_book_path = file.settings.trainer_book_path;
-        else
-            record.trainer_book_path = tab.trainer_book_path_text;
-        record.lichess_api_token = tab.lichess_token_text;
         return record;
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
+#include "app/settings_fields.h"
 #include "base/files.h"
 #include "games/pgn_reading.h"
 #include "openings/opening_names.h"
@@ -145,16 +147,12 @@ Task load_whole_games_file(std::string path)
 
 PellmoraConfig refreshed_settings(PellmoraConfig file, const SettingsRefresh& tab)
 {
-    file.engine_path
-        = tab.engine_path_text.empty() ? std::nullopt : std::optional(tab.engine_path_text);
-    file.lichess_api_token = tab.lichess_token_text;
-    file.play_sound = tab.play_sound;
-    file.auto_load_next = tab.auto_load_next;
-    file.flip_board = tab.flip_board;
-    file.show_coordinates = tab.show_coordinates;
-    file.lang = tab.lang;
-    file.piece_theme = tab.piece_theme;
-    file.board_theme = tab.board_theme;
+    for_each_settings_field([&](const auto& field) {
+        if constexpr (std::decay_t<decltype(field)>::in_tab) {
+            if (field.refresh)
+                file.*field.member = field.form.taken(tab.*field.refresh);
+        }
+    });
     return file;
 }
 

@@ -8,7 +8,8 @@
 
 namespace app {
 
-// Fields in the order they are written to the file; the key of each is its name.
+// Fields in the order they are written to the file; the key of each is its name. The reader,
+// the writer and the settings tab take them from the one list in app/settings_fields.h.
 struct PellmoraConfig {
     std::optional<std::string> engine_path;
     std::optional<std::string> pgn_database_path;

@@ -42,4 +42,17 @@ struct SettingsTab {
     std::uint64_t saved_generation = 0;
 };
 
+// The tab's values that a background refresh applies to the file's current record.
+struct SettingsRefresh {
+    std::string engine_path_text;
+    std::string lichess_token_text;
+    bool play_sound = true;
+    bool auto_load_next = true;
+    bool flip_board = false;
+    bool show_coordinates = false;
+    Language lang = Language::English;
+    PieceTheme piece_theme = PieceTheme::Cburnett;
+    BoardTheme board_theme = BoardTheme::Blue;
+};
+
 }

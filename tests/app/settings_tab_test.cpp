@@ -170,6 +170,48 @@ TEST(SettingsTab, SaveWritesTheTabsRecordAndAnnouncesIt)
     EXPECT_TRUE(app::is_saved_answer(t.tab, saved->generation));
 }
 
+TEST(SettingsTab, ATabFilledFromARecordSavesTheSameRecord)
+{
+    // Every field away from its default and from its neighbours, so that a field shown in the
+    // wrong box or taken from the wrong place shows up.
+    PellmoraConfig record;
+    record.engine_path = "/usr/games/stockfish";
+    record.pgn_database_path = "/games/mine.pgn";
+    record.engine_limit = "movetime 500";
+    record.window_width = 1200.5f;
+    record.window_height = 777.0f;
+    record.maximized = true;
+    record.puzzle_db_location = "/data/puzzles.csv";
+    record.piece_theme = app::PieceTheme::Tatiana;
+    record.search_results_limit = 123;
+    record.play_sound = false;
+    record.auto_load_next = false;
+    record.flip_board = true;
+    record.show_coordinates = true;
+    record.board_theme = app::BoardTheme::GreenDark;
+    record.lang = Language::Dutch;
+    record.export_pgs = 7;
+    record.last_min_rating = 1100;
+    record.last_max_rating = 2200;
+    record.last_min_popularity = 33;
+    record.last_theme = app::PuzzleTheme::Skewer;
+    record.last_opening = app::Openings::Benoni;
+    record.last_variation = { "Benoni_Defense_Old_Benoni", app::Openings::Benoni };
+    record.last_opening_side = app::OpeningSide::Black;
+    record.trainer_book_path = "bin/gm.bin";
+    record.lichess_api_token = "lip_token";
+
+    Tab t;
+    t.tab = app::settings_tab_from(record);
+    t.copy = record;
+    EXPECT_EQ(t.tab.selected_language, Language::Dutch);
+    EXPECT_EQ(t.tab.loaded_pgn_path, record.pgn_database_path);
+    auto saved = t.answer(t.send(S::Save {}));
+    ASSERT_TRUE(saved && saved->settings);
+    EXPECT_EQ(*saved->settings, record);
+    EXPECT_EQ(app::read_settings_file(t.file).settings, record);
+}
+
 TEST(SettingsTab, SaveKeepsWhatTheSearchAndTheBookChoiceStoredInTheFile)
 {
     Tab t;
