@@ -1,4 +1,7 @@
-// The settings record and its file, settings.json in the application-data folder.
+// The settings record and its file, settings.json in the application-data folder: reading it
+// (with the defaults when it is missing or broken) and writing it back whole. The JSON form
+// is read by settings_reader, written by settings_writer, and the token is sealed by
+// settings_token.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +10,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "app/settings_reader.h"
+#include "app/settings_token.h"
+#include "app/settings_writer.h"
 #include "base/result.h"
 #include "model/settings.h"
-
-namespace platform {
-class TokenSeal;
-}
 
 namespace app {
 
 // The defaults; `puzzle_db_location` points into the application-data folder, which this
 // creates when it is missing.
 PellmoraConfig default_settings();
-
-// The strict reader: exactly one JSON object; unknown keys are skipped, a repeated key, a
-// missing required key, a value of the wrong type or range, an unknown enumeration name or
-// text after the object fail the read. A token that unseals is returned plain; any other
-// token value is taken as the token itself.
-Result<PellmoraConfig> settings_from_json(std::string_view text);
-
-// The exact pretty form of the file, with the token sealed.
-std::string settings_to_json(const PellmoraConfig&);
 
 // What reading the file found; `settings` holds the defaults unless the file was read.
 struct SettingsFile {
@@ -60,9 +53,6 @@ bool modify_settings(
 void save_window_state(float width, float height, bool maximized);
 void save_window_state(
     const std::filesystem::path& path, float width, float height, bool maximized);
-
-// The seal the token goes through; null restores the desktop's own. For tests.
-void set_token_seal(platform::TokenSeal*);
 
 // The record as read at start; loaded on first use and unchanged for the whole run.
 const PellmoraConfig& startup_settings();

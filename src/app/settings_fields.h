@@ -63,6 +63,10 @@ inline constexpr TabForm<std::uint64_t, std::string> results_limit_text {
     [](const std::string& text) { return parse_results_limit(text).value_or(300); },
 };
 
+// Whether a field may hold no value, written as null.
+template <typename T> inline constexpr bool is_optional_field = false;
+template <typename T> inline constexpr bool is_optional_field<std::optional<T>> = true;
+
 struct NotInTab { };
 
 template <typename Value, typename Shown = NotInTab> struct SettingsField {
