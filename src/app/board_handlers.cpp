@@ -1,6 +1,7 @@
-// The handlings of the board: drops, the play-mode buttons, taking back and replaying moves,
-// moves picked from the move lists, the user's arrows, the side picker and the display switches.
-#include "app/handlers.h"
+// The handlings of the board: square clicks that select and move, drops, the play-mode buttons,
+// taking back and replaying moves, moves picked from the move lists, the user's arrows, the side
+// picker and the display switches.
+#include "app/board_handlers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,14 +71,54 @@ namespace {
     }
 }
 
-Task on_piece_dropped(AppState& state, Message::PieceDropped message)
+Task on(AppState& state, const Message::SquareClicked& message)
+{
+    std::uint8_t square = message.square;
+    // 1. A second square plays the move; the same square keeps the selection.
+    if (state.selected_square) {
+        if (*state.selected_square != square) {
+            std::uint8_t from = *state.selected_square;
+            state.selected_square.reset();
+            return make_user_move(state, from, square);
+        }
+        state.user_arrows.clear();
+        state.pending_arrow.reset();
+        state.hint_arrow.reset();
+        return Task::none();
+    }
+
+    // 2. A first square selects a piece of the side to move.
+    state.user_arrows.clear();
+    bool puzzle = state.mode == board::PlayMode::Puzzle;
+    if (puzzle && state.puzzle_solved != puzzle_unsolved)
+        return Task::none();
+    if (square >= 64 || (!puzzle && state.history.empty()))
+        return Task::none();
+    const chess::Position& position = puzzle ? state.puzzle_board : state.history.back();
+    auto piece = position.piece_at(square);
+    if (!piece || piece->color != position.side_to_move())
+        return Task::none();
+    bool may_select = state.mode == board::PlayMode::Classroom
+        || state.mode == board::PlayMode::Course
+        || state.side_choice == views::SideOption::BothSides
+        || static_cast<std::uint8_t>(position.side_to_move()) == state.human_side;
+    if (may_select) {
+        state.selected_square = square;
+        state.hint_square.reset();
+    } else {
+        state.selected_square.reset();
+    }
+    return Task::none();
+}
+
+Task on(AppState& state, const Message::PieceDropped& message)
 {
     if (state.puzzle_solved != puzzle_unsolved && state.mode == PlayMode::Puzzle)
         return Task::none();
     return square_zones_under(state, message.point, message.from);
 }
 
-Task on_drop_zones_found(AppState& state, Message::DropZonesFound message)
+Task on(AppState& state, const Message::DropZonesFound& message)
 {
     if (message.zones.empty())
         return Task::none();
@@ -91,7 +132,7 @@ Task on_drop_zones_found(AppState& state, Message::DropZonesFound message)
     return make_user_move(state, message.from, zone->second);
 }
 
-Task on_mode_selected(AppState& state, Message::ModeSelected message)
+Task on(AppState& state, const Message::ModeSelected& message)
 {
     const PlayMode old_mode = state.mode;
     const PlayMode mode = message.mode;
@@ -158,13 +199,13 @@ Task on_mode_selected(AppState& state, Message::ModeSelected message)
     }
 }
 
-Task on_panel_tab_selected(AppState& state, Message::PanelTabSelected message)
+Task on(AppState& state, const Message::PanelTabSelected& message)
 {
     state.panel_tab = message.tab;
     return Task::none();
 }
 
-Task on_takeback_move(AppState& state, Message::TakebackMove)
+Task on(AppState& state, const Message::TakebackMove&)
 {
     takeback_move(state);
     trainer_refresh(state);
@@ -175,7 +216,7 @@ Task on_takeback_move(AppState& state, Message::TakebackMove)
     return openings::find_opening_name(state);
 }
 
-Task on_redo_move(AppState& state, Message::RedoMove)
+Task on(AppState& state, const Message::RedoMove&)
 {
     redo_move(state);
     trainer_refresh(state);
@@ -185,7 +226,7 @@ Task on_redo_move(AppState& state, Message::RedoMove)
     return openings::find_opening_name(state);
 }
 
-Task on_new_game(AppState& state, Message::NewGame)
+Task on(AppState& state, const Message::NewGame&)
 {
     state.white_label = "White Player";
     state.black_label = "Black Player";
@@ -196,13 +237,13 @@ Task on_new_game(AppState& state, Message::NewGame)
     return openings::find_opening_name(state);
 }
 
-Task on_human_side_set(AppState& state, Message::HumanSideSet message)
+Task on(AppState& state, const Message::HumanSideSet& message)
 {
     board::set_human_side(state, message.colour);
     return Task::none();
 }
 
-Task on_jump_to_move(AppState& state, Message::JumpToMove message)
+Task on(AppState& state, const Message::JumpToMove& message)
 {
     // One sound for a jump, that of the move now last; none for a jump to where the game stands.
     if (message.index == state.san_moves.size())
@@ -212,7 +253,7 @@ Task on_jump_to_move(AppState& state, Message::JumpToMove message)
     return openings::find_opening_name(state);
 }
 
-Task on_play_move(AppState& state, Message::PlayMove message)
+Task on(AppState& state, const Message::PlayMove& message)
 {
     if (state.mode == PlayMode::Puzzle)
         return Task::none();
@@ -243,20 +284,20 @@ Task on_play_move(AppState& state, Message::PlayMove message)
     return position_refresh(state);
 }
 
-Task on_arrow_drag_started(AppState& state, Message::ArrowDragStarted message)
+Task on(AppState& state, const Message::ArrowDragStarted& message)
 {
     state.pending_arrow = SquarePair(message.square, message.square);
     return Task::none();
 }
 
-Task on_arrow_drag_moved(AppState& state, Message::ArrowDragMoved message)
+Task on(AppState& state, const Message::ArrowDragMoved& message)
 {
     if (state.pending_arrow)
         state.pending_arrow->second = message.square;
     return Task::none();
 }
 
-Task on_arrow_drag_ended(AppState& state, Message::ArrowDragEnded message)
+Task on(AppState& state, const Message::ArrowDragEnded& message)
 {
     if (!state.pending_arrow)
         return Task::none();
@@ -270,7 +311,7 @@ Task on_arrow_drag_ended(AppState& state, Message::ArrowDragEnded message)
     return Task::none();
 }
 
-Task on_clear_arrows(AppState& state, Message::ClearArrows)
+Task on(AppState& state, const Message::ClearArrows&)
 {
     state.user_arrows.clear();
     state.pending_arrow.reset();
@@ -278,7 +319,7 @@ Task on_clear_arrows(AppState& state, Message::ClearArrows)
     return Task::none();
 }
 
-Task on_side_selected(AppState& state, Message::SideSelected message)
+Task on(AppState& state, const Message::SideSelected& message)
 {
     state.side_choice = message.side;
     if (message.side != views::SideOption::BothSides)
@@ -300,7 +341,7 @@ Task on_side_selected(AppState& state, Message::SideSelected message)
     return Task::none();
 }
 
-Task on_opponent_reply_due(AppState& state, Message::OpponentReplyDue)
+Task on(AppState& state, const Message::OpponentReplyDue&)
 {
     if (state.mode != PlayMode::Training || state.side_choice == views::SideOption::BothSides)
         return Task::none();
@@ -310,38 +351,38 @@ Task on_opponent_reply_due(AppState& state, Message::OpponentReplyDue)
     return check_and_make_pgn_move(state);
 }
 
-Task on_eval_bar_toggled(AppState& state, Message::EvalBarToggled message)
+Task on(AppState& state, const Message::EvalBarToggled& message)
 {
     state.view_flags.eval_bar = message.on;
     return Task::none();
 }
 
-Task on_engine_hints_toggled(AppState& state, Message::EngineHintsToggled message)
+Task on(AppState& state, const Message::EngineHintsToggled& message)
 {
     state.view_flags.engine_hints = message.on;
     return Task::none();
 }
 
-Task on_training_arrows_toggled(AppState& state, Message::TrainingArrowsToggled message)
+Task on(AppState& state, const Message::TrainingArrowsToggled& message)
 {
     state.view_flags.training_arrows = message.on;
     std::cout << "PGN ARROWS = " << (message.on ? "true" : "false") << '\n';
     return Task::none();
 }
 
-Task on_course_arrows_toggled(AppState& state, Message::CourseArrowsToggled message)
+Task on(AppState& state, const Message::CourseArrowsToggled& message)
 {
     state.view_flags.course_arrows = message.on;
     return Task::none();
 }
 
-Task on_toggle_right_panel(AppState& state, Message::ToggleRightPanel)
+Task on(AppState& state, const Message::ToggleRightPanel&)
 {
     state.right_panel_visible = !state.right_panel_visible;
     return Task::none();
 }
 
-Task on_toggle_review_details(AppState& state, Message::ToggleReviewDetails)
+Task on(AppState& state, const Message::ToggleReviewDetails&)
 {
     state.review_details_open = !state.review_details_open;
     return Task::none();

@@ -1,4 +1,6 @@
 // The game review and its backup of the main game, and the answer of the version check.
+#include "app/engine_handlers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
@@ -30,7 +32,7 @@ namespace {
     }
 }
 
-Task on_review_game(AppState& state, Message::ReviewGame)
+Task on(AppState& state, const Message::ReviewGame&)
 {
     if (state.history.size() + state.redo_history.size() < 2) {
         state.status = "Not enough moves to review!";
@@ -45,7 +47,7 @@ Task on_review_game(AppState& state, Message::ReviewGame)
         state.settings_tab.engine_path_text, std::move(fens), board::review_depth);
 }
 
-Task on_review_finished(AppState& state, Message::ReviewFinished message)
+Task on(AppState& state, const Message::ReviewFinished& message)
 {
     state.reviewing = false;
     if (!message.summary) {
@@ -72,7 +74,7 @@ Task on_review_finished(AppState& state, Message::ReviewFinished message)
     return Task::none();
 }
 
-Task on_restore_main_game(AppState& state, Message::RestoreMainGame)
+Task on(AppState& state, const Message::RestoreMainGame&)
 {
     if (!board::restore_main_line(state))
         return Task::none();
@@ -84,12 +86,12 @@ Task on_restore_main_game(AppState& state, Message::RestoreMainGame)
     return openings::find_opening_name(state);
 }
 
-Task on_check_for_updates(AppState&, Message::CheckForUpdates)
+Task on(AppState&, const Message::CheckForUpdates&)
 {
     return check_version();
 }
 
-Task on_version_checked(AppState& state, Message::VersionChecked message)
+Task on(AppState& state, Message::VersionChecked message)
 {
     if (!message.info)
         return Task::none();

@@ -54,7 +54,7 @@ Task pick_pgn_export_file()
         });
 }
 
-Task on_puzzle_tab(AppState& state, Message::PuzzleTab message)
+Task on(AppState& state, const Message::PuzzleTab& message)
 {
     using P = PuzzleTabMessage;
     return std::visit(
@@ -92,7 +92,7 @@ std::int32_t pdf_page_count(std::string_view text)
     return value;
 }
 
-Task on_pdf_export_file_chosen(AppState& state, Message::PdfExportFileChosen message)
+Task on(AppState& state, const Message::PdfExportFileChosen& message)
 {
     if (!message.path)
         return Task::none();
@@ -101,7 +101,7 @@ Task on_pdf_export_file_chosen(AppState& state, Message::PdfExportFileChosen mes
     return Task::none();
 }
 
-Task on_pgn_export_file_chosen(AppState& state, Message::PgnExportFileChosen message)
+Task on(AppState& state, const Message::PgnExportFileChosen& message)
 {
     if (!message.path)
         return Task::none();

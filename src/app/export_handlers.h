@@ -1,14 +1,18 @@
-// The puzzle exports of the current-puzzle tab: the save dialog that asks where an export goes,
-// and the exports run when its answer arrives.
+// The current-puzzle tab's handlers and its puzzle exports (export_handlers.cpp): the save dialog
+// that asks where an export goes, and the exports run when its answer arrives.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "platform/dialogs.h"
 
 namespace app {
+
+Task on(AppState&, const Message::PuzzleTab&);
+Task on(AppState&, const Message::PdfExportFileChosen&);
+Task on(AppState&, const Message::PgnExportFileChosen&);
 
 // A save dialog with one file type named by the extension, proposing "puzzles.<extension>".
 platform::FileDialog export_file_dialog(std::string extension);

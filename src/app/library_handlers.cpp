@@ -1,6 +1,6 @@
 // The game library's handlings: opening a PGN file, pasted text, the saved database at start,
 // and loading a chosen game onto the board.
-#include "app/handlers.h"
+#include "app/library_handlers.h"
 
 #include <utility>
 #include "app/tasks.h"
@@ -11,30 +11,30 @@
 
 namespace app {
 
-Task on_open_pgn_file(AppState&, Message::OpenPgnFile)
+Task on(AppState&, const Message::OpenPgnFile&)
 {
     return pick_pgn_file();
 }
 
-Task on_pgn_file_chosen(AppState& state, Message::PgnFileChosen message)
+Task on(AppState& state, const Message::PgnFileChosen& message)
 {
     if (auto games = games::load_pgn_file(state, message.path))
         games::set_game_library(state, std::move(*games));
     return Task::none();
 }
 
-Task on_library_pgn_text_changed(AppState& state, Message::LibraryPgnTextChanged message)
+Task on(AppState& state, Message::LibraryPgnTextChanged message)
 {
     state.library_pgn_text = std::move(message.text);
     return Task::none();
 }
 
-Task on_paste_and_analyze(AppState& state, Message::PasteAndAnalyze)
+Task on(AppState& state, const Message::PasteAndAnalyze&)
 {
     return load_games_from_text(state.library_pgn_text);
 }
 
-Task on_library_game_selected(AppState& state, Message::LibraryGameSelected message)
+Task on(AppState& state, const Message::LibraryGameSelected& message)
 {
     if (message.row >= openings::master_game_offset) {
         // FIXME: built with the master game download
@@ -52,7 +52,7 @@ Task on_library_game_selected(AppState& state, Message::LibraryGameSelected mess
     return task;
 }
 
-Task on_started(AppState& state, Message::Started)
+Task on(AppState& state, const Message::Started&)
 {
     Task label = openings::find_opening_name(state);
     if (!state.settings.pgn_database_path)
@@ -61,14 +61,14 @@ Task on_started(AppState& state, Message::Started)
         { std::move(label), load_games_from_file(*state.settings.pgn_database_path) });
 }
 
-Task on_games_loaded(AppState& state, Message::GamesLoaded message)
+Task on(AppState& state, Message::GamesLoaded message)
 {
     games::set_game_library(state, std::move(message.games));
     openings::update_opening_name(state);
     return Task::none();
 }
 
-Task on_library_search_changed(AppState& state, Message::LibrarySearchChanged message)
+Task on(AppState& state, Message::LibrarySearchChanged message)
 {
     state.library_search = std::move(message.text);
     return Task::none();

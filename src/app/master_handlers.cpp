@@ -1,6 +1,6 @@
 // The handlings of the master moves: the explorer's answers for the position on the board,
 // the rows and arrows shown from them, and the Training reply they give.
-#include "app/handlers.h"
+#include "app/master_handlers.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -128,7 +128,7 @@ Task fetch_explorer_moves(std::string key, openings::ExplorerRequest request)
         });
 }
 
-Task on_fetch_master_moves(AppState& state, Message::FetchMasterMoves)
+Task on(AppState& state, const Message::FetchMasterMoves&)
 {
     if (state.mode != PlayMode::Classroom && state.mode != PlayMode::Training)
         return Task::none();
@@ -140,7 +140,7 @@ Task on_fetch_master_moves(AppState& state, Message::FetchMasterMoves)
     return fetch_explorer_moves(std::move(key));
 }
 
-Task on_master_moves_received(AppState& state, Message::MasterMovesReceived message)
+Task on(AppState& state, Message::MasterMovesReceived message)
 {
     // An answer for a position the user has left is kept for when the position comes back.
     if (message.key != master_position_key(state)) {
@@ -162,7 +162,7 @@ Task on_master_moves_received(AppState& state, Message::MasterMovesReceived mess
     return Task::none();
 }
 
-Task on_toggle_master_moves(AppState& state, Message::ToggleMasterMoves)
+Task on(AppState& state, const Message::ToggleMasterMoves&)
 {
     state.master_moves_enabled = !state.master_moves_enabled;
     openings::update_opening_name(state);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "openings/explorer_client.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 // The handlings of the Notation page's PGN tools and of the board picture: the pasted PGN text,
 // the saved and appended games and the screenshot of the board.
-#include "app/handlers.h"
+#include "app/notation_handlers.h"
 
 #include <iostream>
 #include "app/notation_files.h"
@@ -18,13 +18,13 @@ namespace {
     }
 }
 
-Task on_pgn_input_changed(AppState& state, Message::PgnInputChanged message)
+Task on(AppState& state, Message::PgnInputChanged message)
 {
     state.pgn_input = std::move(message.text);
     return Task::none();
 }
 
-Task on_analyze_pgn_input(AppState& state, Message::AnalyzePgnInput)
+Task on(AppState& state, const Message::AnalyzePgnInput&)
 {
     // The names come from the game put on the board, not from whichever game's tags come last.
     PlayerLabels labels = scan_player_labels(first_read_game(state.pgn_input));
@@ -36,12 +36,12 @@ Task on_analyze_pgn_input(AppState& state, Message::AnalyzePgnInput)
     return std::move(*task);
 }
 
-Task on_screenshot_taken(AppState&, Message::ScreenshotTaken message)
+Task on(AppState&, Message::ScreenshotTaken message)
 {
     return pick_image_file(std::move(message.screenshot));
 }
 
-Task on_screenshot_file_chosen(AppState& state, Message::ScreenshotFileChosen message)
+Task on(AppState& state, const Message::ScreenshotFileChosen& message)
 {
     if (!message.path)
         return Task::none();
@@ -52,24 +52,24 @@ Task on_screenshot_file_chosen(AppState& state, Message::ScreenshotFileChosen me
     return Task::none();
 }
 
-Task on_save_game(AppState&, Message::SaveGame)
+Task on(AppState&, const Message::SaveGame&)
 {
     return save_game_dialog();
 }
 
-Task on_save_game_file_chosen(AppState& state, Message::SaveGameFileChosen message)
+Task on(AppState& state, const Message::SaveGameFileChosen& message)
 {
     if (message.path)
         report(save_game_file(*message.path, saved_game_pgn(state, SavedGameForm::NewFile)));
     return Task::none();
 }
 
-Task on_append_game(AppState&, Message::AppendGame)
+Task on(AppState&, const Message::AppendGame&)
 {
     return pick_append_pgn_file();
 }
 
-Task on_append_game_file_chosen(AppState& state, Message::AppendGameFileChosen message)
+Task on(AppState& state, const Message::AppendGameFileChosen& message)
 {
     if (message.path)
         report(append_game_file(*message.path, saved_game_pgn(state, SavedGameForm::Appended)));

@@ -1,6 +1,6 @@
 // The side panel's tab messages, the settings record's arrival, the settings tab's dialog
 // answers, the puzzle-database download flags and links.
-#include "app/handlers.h"
+#include "app/panel_handlers.h"
 
 #include <utility>
 #include "app/settings_tab.h"
@@ -29,8 +29,9 @@ namespace {
         };
         sources.results_limit = [] { return load_settings().search_results_limit; };
         sources.puzzle_file = startup_settings().puzzle_db_location;
-        sources.search_favourites
-            = [](puzzles::SearchFilter filter) { return puzzles::search_favorites(std::move(filter)); };
+        sources.search_favourites = [](puzzles::SearchFilter filter) {
+            return puzzles::search_favorites(std::move(filter));
+        };
         return sources;
     }
 
@@ -44,7 +45,7 @@ namespace {
     }
 }
 
-Task on_search_tab(AppState& state, Message::SearchTab message)
+Task on(AppState& state, const Message::SearchTab& message)
 {
     Task task = puzzles::update_search_tab(state.search_tab, message.message, search_sources());
     // The copy follows the file, so that a later Save of the settings tab keeps the filters.
@@ -53,18 +54,18 @@ Task on_search_tab(AppState& state, Message::SearchTab message)
     return task;
 }
 
-Task on_settings_tab(AppState& state, Message::SettingsTab message)
+Task on(AppState& state, const Message::SettingsTab& message)
 {
     return update_settings_tab(state.settings_tab, state.settings, message.message);
 }
 
-Task on_puzzle_number_changed(AppState& state, Message::PuzzleNumberChanged message)
+Task on(AppState& state, Message::PuzzleNumberChanged message)
 {
     state.puzzle_number_text = std::move(message.text);
     return Task::none();
 }
 
-Task on_settings_saved(AppState& state, Message::SettingsSaved message)
+Task on(AppState& state, Message::SettingsSaved message)
 {
     if (!message.settings)
         return Task::none();
@@ -90,7 +91,7 @@ Task on_settings_saved(AppState& state, Message::SettingsSaved message)
     return load_games_from_file(*pgn_path);
 }
 
-Task on_engine_path_chosen(AppState& state, Message::EnginePathChosen message)
+Task on(AppState& state, const Message::EnginePathChosen& message)
 {
     if (!message.path)
         return Task::none();
@@ -99,7 +100,7 @@ Task on_engine_path_chosen(AppState& state, Message::EnginePathChosen message)
     return Task::none();
 }
 
-Task on_pgn_database_chosen(AppState& state, Message::PgnDatabaseChosen message)
+Task on(AppState& state, const Message::PgnDatabaseChosen& message)
 {
     if (!message.path)
         return Task::none();
@@ -108,38 +109,38 @@ Task on_pgn_database_chosen(AppState& state, Message::PgnDatabaseChosen message)
     return load_games_from_file(*message.path);
 }
 
-Task on_download_database(AppState& state, Message::DownloadDatabase)
+Task on(AppState& state, const Message::DownloadDatabase&)
 {
     state.downloading = true;
     return Task::none();
 }
 
-Task on_download_requested(AppState& state, Message::DownloadRequested)
+Task on(AppState& state, const Message::DownloadRequested&)
 {
     state.downloading = true;
     return Task::none();
 }
 
-Task on_download_finished(AppState& state, Message::DownloadFinished)
+Task on(AppState& state, const Message::DownloadFinished&)
 {
     state.downloading = false;
     state.db_present = true;
     return Task::none();
 }
 
-Task on_download_progress(AppState& state, Message::DownloadProgress message)
+Task on(AppState& state, Message::DownloadProgress message)
 {
     state.download_status = std::move(message.text);
     return Task::none();
 }
 
-Task on_download_status_changed(AppState& state, Message::DownloadStatusChanged message)
+Task on(AppState& state, Message::DownloadStatusChanged message)
 {
     state.download_status = std::move(message.text);
     return Task::none();
 }
 
-Task on_book_download_finished(AppState& state, Message::BookDownloadFinished)
+Task on(AppState& state, const Message::BookDownloadFinished&)
 {
     state.downloading = false;
     trainer_refresh(state);
@@ -147,7 +148,7 @@ Task on_book_download_finished(AppState& state, Message::BookDownloadFinished)
     return Task::none();
 }
 
-Task on_open_url(AppState&, Message::OpenUrl message)
+Task on(AppState&, const Message::OpenUrl& message)
 {
     // Only http and https links reach the browser; a refused or failed launch is ignored.
     (void)platform::open_url(message.url);

@@ -1,81 +1,80 @@
 // Handlings that the subsystems which own their work will build; until then each message of
 // these families changes nothing and starts no task.
-#include "app/handlers.h"
+#include "app/pending_handlers.h"
 
 #include "model/state.h"
 
 namespace app {
 
-// Puzzles, panel pages, settings and downloads.
 // Master moves, game library and game fetchers.
-Task on_lichess_user_changed(AppState&, Message::LichessUserChanged)
+Task on(AppState&, const Message::LichessUserChanged&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_lichess_color_selected(AppState&, Message::LichessColorSelected)
+Task on(AppState&, const Message::LichessColorSelected&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_fetch_lichess_games(AppState&, Message::FetchLichessGames)
+Task on(AppState&, const Message::FetchLichessGames&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_lichess_games_fetched(AppState&, Message::LichessGamesFetched)
+Task on(AppState&, const Message::LichessGamesFetched&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_chesscom_user_changed(AppState&, Message::ChessComUserChanged)
+Task on(AppState&, const Message::ChessComUserChanged&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_chesscom_color_selected(AppState&, Message::ChessComColorSelected)
+Task on(AppState&, const Message::ChessComColorSelected&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_fetch_chesscom_games(AppState&, Message::FetchChessComGames)
+Task on(AppState&, const Message::FetchChessComGames&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_chesscom_games_fetched(AppState&, Message::ChessComGamesFetched)
+Task on(AppState&, const Message::ChessComGamesFetched&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_download_master_game(AppState&, Message::DownloadMasterGame)
+Task on(AppState&, const Message::DownloadMasterGame&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
-Task on_master_game_downloaded(AppState&, Message::MasterGameDownloaded)
+Task on(AppState&, const Message::MasterGameDownloaded&)
 {
     // FIXME: built with the master moves, game library and game fetchers
     return Task::none();
 }
 
 // Game review, version check and player report.
-Task on_player_report(AppState&, Message::PlayerReport)
+Task on(AppState&, const Message::PlayerReport&)
 {
     // FIXME: built with the game review, version check and player report
     return Task::none();
 }
 
-Task on_open_player_report(AppState&, Message::OpenPlayerReport)
+Task on(AppState&, const Message::OpenPlayerReport&)
 {
     // FIXME: built with the game review, version check and player report
     return Task::none();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <functional>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "app/settings.h"
 #include "toolkit/window.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "app/settings.h"
 #include "app/settings_fields.h"
 #include "model/language.h"

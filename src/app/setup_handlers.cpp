@@ -1,6 +1,6 @@
 // The handlings of the position-setup page: opening it on the current position, and the
 // editor's messages, whose Apply makes the edited position the game.
-#include "app/handlers.h"
+#include "app/setup_handlers.h"
 
 #include "board/game_record.h"
 #include "board/setup_editor.h"
@@ -18,7 +18,7 @@ namespace {
     }
 }
 
-Task on_open_setup_editor(AppState& state, Message::OpenSetupEditor)
+Task on(AppState& state, const Message::OpenSetupEditor&)
 {
     const chess::Position& shown
         = state.history.empty() ? board::current_position(state.board) : state.history.back();
@@ -27,7 +27,7 @@ Task on_open_setup_editor(AppState& state, Message::OpenSetupEditor)
     return Task::none();
 }
 
-Task on_setup_editor(AppState& state, Message::SetupEditor message)
+Task on(AppState& state, const Message::SetupEditor& message)
 {
     auto [result, task] = board::update_setup_editor(state.setup_editor, message.message);
     if (!result)

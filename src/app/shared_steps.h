@@ -3,7 +3,7 @@
 
 #include <string>
 #include <string_view>
-#include "app/handlers.h"
+#include "app/task.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "app/settings.h"
 #include "app/settings_tab.h"
 #include "model/engine_output.h"

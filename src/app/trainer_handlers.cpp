@@ -1,6 +1,6 @@
 // The opening trainer's messages: the book's dialog and picker, a picked candidate, the book
 // list's filter and the reset of the trainer's board.
-#include "app/handlers.h"
+#include "app/trainer_handlers.h"
 
 #include <iostream>
 #include "app/board_moves.h"
@@ -53,7 +53,7 @@ platform::FileDialog trainer_book_file_dialog()
     return { platform::DialogKind::OpenFile, {}, { { "Opening Book", { "bin", "pgn" } } }, {} };
 }
 
-Task on_load_trainer_book(AppState&, Message::LoadTrainerBook)
+Task on(AppState&, const Message::LoadTrainerBook&)
 {
     std::cout << "LOAD BOOK BUTTON CLICKED" << std::endl;
     // The dialog runs on a worker, so the window keeps drawing while it is open.
@@ -63,31 +63,31 @@ Task on_load_trainer_book(AppState&, Message::LoadTrainerBook)
         });
 }
 
-Task on_trainer_book_file_chosen(AppState& state, Message::TrainerBookFileChosen message)
+Task on(AppState& state, const Message::TrainerBookFileChosen& message)
 {
     openings::set_trainer_book_path(state, message.path, save_book_path);
     return Task::none();
 }
 
-Task on_candidate_move_picked(AppState& state, Message::CandidateMovePicked message)
+Task on(AppState& state, const Message::CandidateMovePicked& message)
 {
     play_candidate_move(state, message.uci);
     return Task::none();
 }
 
-Task on_trainer_book_selected(AppState& state, Message::TrainerBookSelected message)
+Task on(AppState& state, const Message::TrainerBookSelected& message)
 {
     openings::select_trainer_book(state, message.label, save_book_path);
     return Task::none();
 }
 
-Task on_opening_filter_changed(AppState& state, Message::OpeningFilterChanged message)
+Task on(AppState& state, const Message::OpeningFilterChanged& message)
 {
     openings::filter_opening_list(state, message.text);
     return Task::none();
 }
 
-Task on_reset_trainer_board(AppState& state, Message::ResetTrainerBoard)
+Task on(AppState& state, const Message::ResetTrainerBoard&)
 {
     // Through the game record, so every taken-back list empties with the game.
     const chess::Position start = chess::start_position();

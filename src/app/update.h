@@ -2,7 +2,7 @@
 #pragma once
 
 #include <array>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "model/message.h"
 
 namespace app {
@@ -12,9 +12,10 @@ struct AppState;
 // Runs the handling of the message's kind and returns the task that follows.
 Task update(AppState&, Message);
 
-// The handling of each message kind, by the kind's index. The program uses one table; tests put
-// recorders in place of handlings to see where a message goes. Messages that are handled by
-// turning them into other messages go through the same table again.
+// The handling of each message kind, by the kind's index: the program's table calls the kind's
+// handler, the overload `on(AppState&, const Message::Kind&)` that the handlers headers declare.
+// Tests put recorders in place of handlings to see where a message goes. Messages that are
+// handled by turning them into other messages go through the same table again.
 struct Dispatch;
 using Handling = Task (*)(AppState&, Message&&, const Dispatch&);
 struct Dispatch {

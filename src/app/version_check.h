@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "model/version.h"
 #include "net/http.h"
 

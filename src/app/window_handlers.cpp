@@ -55,7 +55,7 @@ bool send_exit(board::EngineSender& sender, std::chrono::milliseconds limit)
     return true;
 }
 
-Task on_window_id_received(AppState& state, Message::WindowIdReceived message)
+Task on(AppState& state, const Message::WindowIdReceived& message)
 {
     state.window_id = message.id;
     if (!message.id)
@@ -91,7 +91,7 @@ Task on_window_resized(AppState& state, float width, float height)
     return Task::none();
 }
 
-Task on_toggle_compact_window(AppState& state, Message::ToggleCompactWindow)
+Task on(AppState& state, const Message::ToggleCompactWindow&)
 {
     const SettingsTab& tab = state.settings_tab;
     if (state.compact_window) {
@@ -103,12 +103,12 @@ Task on_toggle_compact_window(AppState& state, Message::ToggleCompactWindow)
     return window_task(state, action::Resize { tab.window_height - 120 + 25, tab.window_height });
 }
 
-Task on_start_engine(AppState& state, Message::StartEngine message)
+Task on(AppState& state, const Message::StartEngine& message)
 {
     return board::on_engine_message(state, message);
 }
 
-Task on_stop_engine(AppState& state, Message::StopEngine message)
+Task on(AppState& state, const Message::StopEngine& message)
 {
     if (!message.exiting)
         return board::on_engine_message(state, message);
@@ -119,17 +119,17 @@ Task on_stop_engine(AppState& state, Message::StopEngine message)
     return close_window();
 }
 
-Task on_engine_output_received(AppState& state, Message::EngineOutputReceived message)
+Task on(AppState& state, const Message::EngineOutputReceived& message)
 {
     return apply_engine_output(state, message.output);
 }
 
-Task on_engine_ready(AppState& state, Message::EngineReady message)
+Task on(AppState& state, Message::EngineReady message)
 {
     return board::on_engine_message(state, std::move(message));
 }
 
-Task on_window_close_confirmed(AppState& state, Message::WindowCloseConfirmed message)
+Task on(AppState& state, const Message::WindowCloseConfirmed& message)
 {
     state.settings_tab.maximized = message.maximized;
     save_kept_window_state(state);

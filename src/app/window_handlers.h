@@ -1,14 +1,21 @@
-// The window's events that update handles itself: the close request and resizes.
+// The handlers of the window, engine switching and the closing sequence (window_handlers.cpp),
+// and the window's events that update passes on: the close request and resizes.
 #pragma once
 
 #include <chrono>
 #include <string>
-#include "app/handlers.h"
+#include "app/task.h"
 #include "model/engine_output.h"
 
 namespace app {
 
-struct AppState;
+Task on(AppState&, const Message::WindowIdReceived&);
+Task on(AppState&, const Message::ToggleCompactWindow&);
+Task on(AppState&, const Message::StartEngine&);
+Task on(AppState&, const Message::StopEngine&);
+Task on(AppState&, const Message::EngineOutputReceived&);
+Task on(AppState&, Message::EngineReady);
+Task on(AppState&, const Message::WindowCloseConfirmed&);
 
 Task on_close_requested(AppState&);
 Task on_window_resized(AppState&, float width, float height);

@@ -573,7 +573,6 @@ template <typename T, typename Of = Message> constexpr std::size_t kind_of()
 {
     return detail::index_among<T>(static_cast<typename Of::Kind*>(nullptr));
 }
-static_assert(message_kind_count == 100);
 static_assert(std::variant_size_v<ControlCenterMessage::Kind> == 32);
 static_assert(std::variant_size_v<SettingsTabMessage::Kind> == 16);
 

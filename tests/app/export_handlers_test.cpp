@@ -77,8 +77,8 @@ TEST(ExportHandlers, CancelledDialogsExportNothing)
     AppState state;
     state.puzzles = { puzzle("a", "e7e5 g1f3") };
     state.status = "before";
-    on_pgn_export_file_chosen(state, { std::nullopt });
-    on_pdf_export_file_chosen(state, { std::nullopt });
+    on(state, Message::PgnExportFileChosen { std::nullopt });
+    on(state, Message::PdfExportFileChosen { std::nullopt });
     EXPECT_EQ(state.status, "before");
 }
 
@@ -87,14 +87,14 @@ TEST(ExportHandlers, PgnExportWritesTheFileAndReportsProblems)
     AppState state;
     state.puzzles = { puzzle("a", "e7e5 g1f3"), puzzle("broken", "e7e5 e1e8") };
     auto path = scratch("puzzles.pgn");
-    on_pgn_export_file_chosen(state, { path.string() });
+    on(state, Message::PgnExportFileChosen { path.string() });
     std::string text = base::read_whole_file(path).value_or("");
     EXPECT_NE(text.find("[Site \"https://lichess.org/training/a\"]"), std::string::npos);
     EXPECT_EQ(text.find("training/broken"), std::string::npos);
     EXPECT_EQ(state.status, "1 puzzles could not be read and were left out of the export");
 
     state.status.clear();
-    on_pgn_export_file_chosen(state, { (path.parent_path() / "missing" / "x.pgn").string() });
+    on(state, Message::PgnExportFileChosen { (path.parent_path() / "missing" / "x.pgn").string() });
     EXPECT_EQ(state.status, "Unable to write PGN file");
 }
 
@@ -108,10 +108,10 @@ TEST(ExportHandlers, PdfExportTakesThePageCountFromTheSettingsTab)
         state.puzzles.push_back(puzzle("p" + std::to_string(i), "e7e5 g1f3"));
     state.settings_tab.pdf_pages_text = "1";
     auto one_page = scratch("one-page.pdf");
-    on_pdf_export_file_chosen(state, { one_page.string() });
+    on(state, Message::PdfExportFileChosen { one_page.string() });
     state.settings_tab.pdf_pages_text = "not a number";
     auto all = scratch("all.pdf");
-    on_pdf_export_file_chosen(state, { all.string() });
+    on(state, Message::PdfExportFileChosen { all.string() });
     std::filesystem::current_path(here);
 
     EXPECT_EQ(state.status, "");
@@ -128,7 +128,7 @@ TEST_F(Dialogs, PuzzleTabButtonsStartTheirTasks)
 {
     AppState state;
     auto tab = [&](auto kind) {
-        return on_puzzle_tab(state, Message::PuzzleTab { PuzzleTabMessage(std::move(kind)) });
+        return on(state, Message::PuzzleTab { PuzzleTabMessage(std::move(kind)) });
     };
     EXPECT_TRUE(tab(PuzzleTabMessage::TextEdited { "typed" }).parts().empty());
     // No window identity yet: no screenshot.

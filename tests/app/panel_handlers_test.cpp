@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include "app/handlers.h"
+#include "app/panel_handlers.h"
 #include "app/settings_tab.h"
 #include "model/state.h"
 #include "views/piece_images.h"
@@ -24,7 +24,7 @@ TEST(PanelHandlers, ASettingsRecordInstallsLanguageImagesAndCopy)
     record.lang = app::Language::French;
     record.engine_limit = "depth 9";
 
-    EXPECT_TRUE(app::on_settings_saved(state, refreshed(state, record)).parts().empty());
+    EXPECT_TRUE(app::on(state, refreshed(state, record)).parts().empty());
     EXPECT_EQ(state.settings, record);
     EXPECT_EQ(state.lang, app::Language::French);
     EXPECT_EQ(state.puzzle_tab_lang, app::Language::French);
@@ -37,12 +37,12 @@ TEST(PanelHandlers, ASettingsRecordInstallsLanguageImagesAndCopy)
 
     // No record, or a stale one, changes nothing.
     AppState before = state;
-    app::on_settings_saved(state, { std::nullopt, ++state.settings_tab.last_generation });
+    app::on(state, Message::SettingsSaved { std::nullopt, ++state.settings_tab.last_generation });
     std::uint64_t older = ++state.settings_tab.last_generation;
-    app::on_settings_saved(state, refreshed(state, record));
+    app::on(state, refreshed(state, record));
     app::PellmoraConfig stale;
     stale.lang = app::Language::Dutch;
-    app::on_settings_saved(state, { stale, older });
+    app::on(state, Message::SettingsSaved { stale, older });
     EXPECT_EQ(state.settings, before.settings);
     EXPECT_EQ(state.lang, app::Language::French);
 }
@@ -53,17 +53,17 @@ TEST(PanelHandlers, TypingAnEnginePathDoesNotRestartARunningEngine)
     state.engine_path = "/usr/games/stockfish";
     state.settings_tab.engine_path_text = "/usr/games/st";
     state.engine_off = false;
-    app::on_settings_saved(state, refreshed(state, {}));
+    app::on(state, refreshed(state, {}));
     EXPECT_EQ(state.engine_path, "/usr/games/stockfish");
 
     // Save, or an engine that is off, takes the typed path.
     std::uint64_t save = ++state.settings_tab.last_generation;
     state.settings_tab.saved_generation = save;
-    app::on_settings_saved(state, { app::PellmoraConfig {}, save });
+    app::on(state, Message::SettingsSaved { app::PellmoraConfig {}, save });
     EXPECT_EQ(state.engine_path, "/usr/games/st");
     state.engine_off = true;
     state.settings_tab.engine_path_text = "/opt/engine";
-    app::on_settings_saved(state, refreshed(state, {}));
+    app::on(state, refreshed(state, {}));
     EXPECT_EQ(state.engine_path, "/opt/engine");
 }
 
@@ -73,40 +73,40 @@ TEST(PanelHandlers, TheGameDatabaseIsReadAgainOnlyWhenItChanged)
     state.settings_tab.loaded_pgn_path = "/games/a.pgn";
     app::PellmoraConfig record;
     record.pgn_database_path = "/games/a.pgn";
-    EXPECT_TRUE(app::on_settings_saved(state, refreshed(state, record)).parts().empty());
+    EXPECT_TRUE(app::on(state, refreshed(state, record)).parts().empty());
     record.pgn_database_path = "/games/b.pgn";
-    EXPECT_EQ(app::on_settings_saved(state, refreshed(state, record)).parts().size(), 1u);
-    EXPECT_TRUE(app::on_settings_saved(state, refreshed(state, record)).parts().empty());
+    EXPECT_EQ(app::on(state, refreshed(state, record)).parts().size(), 1u);
+    EXPECT_TRUE(app::on(state, refreshed(state, record)).parts().empty());
 }
 
 TEST(PanelHandlers, DialogAnswersSetTheirBoxesAndCancelChangesNothing)
 {
     AppState state;
     state.engine_path = "/old";
-    app::on_engine_path_chosen(state, { std::nullopt });
+    app::on(state, Message::EnginePathChosen { std::nullopt });
     EXPECT_EQ(state.engine_path, "/old");
-    app::on_engine_path_chosen(state, { "/usr/games/stockfish" });
+    app::on(state, Message::EnginePathChosen { "/usr/games/stockfish" });
     EXPECT_EQ(state.engine_path, "/usr/games/stockfish");
     EXPECT_EQ(state.settings_tab.engine_path_text, "/usr/games/stockfish");
 
-    EXPECT_TRUE(app::on_pgn_database_chosen(state, { std::nullopt }).parts().empty());
+    EXPECT_TRUE(app::on(state, Message::PgnDatabaseChosen { std::nullopt }).parts().empty());
     EXPECT_EQ(state.settings_tab.pgn_path_text, std::nullopt);
-    EXPECT_EQ(app::on_pgn_database_chosen(state, { "/games/c.pgn" }).parts().size(), 1u);
+    EXPECT_EQ(app::on(state, Message::PgnDatabaseChosen { "/games/c.pgn" }).parts().size(), 1u);
     EXPECT_EQ(state.settings_tab.pgn_path_text, std::optional<std::string>("/games/c.pgn"));
 }
 
 TEST(PanelHandlers, DownloadFlagsFollowTheDownload)
 {
     AppState state;
-    app::on_download_requested(state, {});
+    app::on(state, Message::DownloadRequested {});
     EXPECT_TRUE(state.downloading);
-    app::on_download_progress(state, { "12 MB" });
+    app::on(state, Message::DownloadProgress { "12 MB" });
     EXPECT_EQ(state.download_status, "12 MB");
-    app::on_download_finished(state, {});
+    app::on(state, Message::DownloadFinished {});
     EXPECT_FALSE(state.downloading);
     EXPECT_TRUE(state.db_present);
-    app::on_download_database(state, {});
-    app::on_book_download_finished(state, {});
+    app::on(state, Message::DownloadDatabase {});
+    app::on(state, Message::BookDownloadFinished {});
     EXPECT_FALSE(state.downloading);
     EXPECT_EQ(state.status, "Book Download Finished!");
 }
@@ -117,7 +117,7 @@ TEST(PanelHandlers, SearchKeepsTheCopysFiltersWithTheFile)
     state.search_tab.min_rating = 1800;
     state.search_tab.side = 3;
     state.search_tab.source = 1; // no favourites yet: the search delivers no list
-    app::on_search_tab(state, { app::SearchMessage::Search {} });
+    app::on(state, Message::SearchTab { app::SearchMessage::Search {} });
     EXPECT_TRUE(state.search_tab.searching);
     EXPECT_EQ(state.settings.last_min_rating, 1800);
     EXPECT_EQ(state.settings.last_opening_side, std::nullopt);

@@ -4,7 +4,7 @@
 
 #include <optional>
 #include <vector>
-#include "app/handlers.h"
+#include "app/task.h"
 
 namespace app_test {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include "app/handlers.h"
+#include "app/library_handlers.h"
 #include "app/task_probe.h"
 #include "base/files.h"
 #include "chess/fen.h"
@@ -207,7 +207,7 @@ TEST_F(LibraryFileTest, UnreadableFilesLeaveTheLibrary)
 TEST(LibraryHandlers, SelectingARowLoadsItWithItsLabels)
 {
     app::AppState state = library_state();
-    app::on_library_game_selected(state, Message::LibraryGameSelected { 2 });
+    app::on(state, Message::LibraryGameSelected { 2 });
     EXPECT_EQ(state.white_label, "Unknown (2100)");
     EXPECT_EQ(state.black_label, "Cole, Ann");
     EXPECT_EQ(state.result_label, "1/2-1/2");
@@ -215,7 +215,7 @@ TEST(LibraryHandlers, SelectingARowLoadsItWithItsLabels)
     EXPECT_EQ(state.mode, board::PlayMode::Classroom);
 
     app::AppState untouched = library_state();
-    app::on_library_game_selected(untouched, Message::LibraryGameSelected { 7 });
+    app::on(untouched, Message::LibraryGameSelected { 7 });
     EXPECT_EQ(untouched.white_label, "White Player");
     EXPECT_EQ(untouched.mode, board::PlayMode::Puzzle);
 }
@@ -223,23 +223,22 @@ TEST(LibraryHandlers, SelectingARowLoadsItWithItsLabels)
 TEST(LibraryHandlers, PastedTextAndFileChoiceFillTheLibrary)
 {
     app::AppState state;
-    app::on_library_pgn_text_changed(
-        state, Message::LibraryPgnTextChanged { "1. e4 e5 1-0\n1. d4 *" });
-    auto loaded = app_test::run_single(app::on_paste_and_analyze(state, {}));
+    app::on(state, Message::LibraryPgnTextChanged { "1. e4 e5 1-0\n1. d4 *" });
+    auto loaded = app_test::run_single(app::on(state, Message::PasteAndAnalyze {}));
     ASSERT_TRUE(loaded);
     auto* games_loaded = std::get_if<Message::GamesLoaded>(&loaded->kind);
     ASSERT_TRUE(games_loaded);
     EXPECT_EQ(games_loaded->games.size(), 2u);
-    app::on_games_loaded(state, std::move(*games_loaded));
+    app::on(state, std::move(*games_loaded));
     EXPECT_EQ(state.library_filtered.size(), 2u);
     EXPECT_EQ(state.library_games.size(), 2u);
 
-    app::on_pgn_file_chosen(state, Message::PgnFileChosen { std::nullopt });
+    app::on(state, Message::PgnFileChosen { std::nullopt });
     EXPECT_EQ(state.library_games.size(), 2u);
-    app::on_pgn_file_chosen(state, Message::PgnFileChosen { (fixtures / "library.pgn").string() });
+    app::on(state, Message::PgnFileChosen { (fixtures / "library.pgn").string() });
     EXPECT_EQ(state.library_games.size(), 5u);
 
-    app::on_library_search_changed(state, Message::LibrarySearchChanged { "morphy" });
+    app::on(state, Message::LibrarySearchChanged { "morphy" });
     EXPECT_EQ(state.library_search, "morphy");
 }
 
