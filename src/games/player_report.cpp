@@ -279,6 +279,226 @@ namespace {
         return static_cast<std::int64_t>(value);
     }
 
+    // -- Reading the games --------------------------------------------------------------------
+
+    constexpr std::string_view game_separator = "[Event ";
+
+    // The text after each "[Event " (and the text before the first), in order.
+    std::vector<std::string_view> game_pieces(std::string_view pgn)
+    {
+        std::vector<std::string_view> pieces;
+        for (std::size_t start = 0;;) {
+            std::size_t next = pgn.find(game_separator, start);
+            pieces.push_back(
+                pgn.substr(start, next == std::string_view::npos ? next : next - start));
+            if (next == std::string_view::npos)
+                break;
+            start = next + game_separator.size();
+        }
+        return pieces;
+    }
+
+    // The player's side: a name equal to the user's, White first; none when neither is.
+    std::optional<bool> plays_white(const Header& header, const std::string& player)
+    {
+        if (!player.empty() && lower(trimmed(header.white)) == player)
+            return true;
+        if (!player.empty() && lower(trimmed(header.black)) == player)
+            return false;
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> outcome_of(const std::string& result, bool as_white)
+    {
+        if (result == "1/2-1/2")
+            return Outcome::Draw;
+        if (result == "1-0")
+            return as_white ? Outcome::Win : Outcome::Loss;
+        if (result == "0-1")
+            return as_white ? Outcome::Loss : Outcome::Win;
+        return std::nullopt;
+    }
+
+    // -- Counting one game --------------------------------------------------------------------
+
+    // One of the player's games with a result.
+    struct CountedGame {
+        const Header& header;
+        bool as_white;
+        Outcome outcome;
+        std::size_t plies;
+        const std::string& opening;
+    };
+
+    // What the counts need beyond the report's own fields until the last game is in.
+    struct Tally {
+        // Openings in the order they are first met, so that ties are decided the same every time.
+        std::vector<std::pair<std::string, OpeningScore>> scores;
+        std::unordered_map<std::string, std::size_t> score_index;
+        std::map<std::string, MonthCounters> months;
+        std::int32_t streak = 0;
+        std::uint64_t rating_sum = 0, rated_games = 0, rated_wins = 0, rated_losses = 0;
+    };
+
+    void count_result(PlayerReport& report, const CountedGame& game)
+    {
+        if (game.outcome == Outcome::Draw)
+            ++report.draws;
+        else if (game.outcome == Outcome::Win) {
+            ++report.wins;
+            ++(game.as_white ? report.white_wins : report.black_wins);
+        } else {
+            ++report.losses;
+            ++(game.as_white ? report.white_losses : report.black_losses);
+        }
+    }
+
+    void count_period(
+        PlayerReport& report, std::map<std::string, MonthCounters>& months, const CountedGame& game)
+    {
+        const Header& header = game.header;
+        if (!header.has_date)
+            return;
+        report.first_date = std::min(report.first_date, header.date);
+        report.last_date = std::max(report.last_date, header.date);
+        if (header.date.size() >= 7) {
+            MonthCounters& month = months[header.date.substr(0, 7)];
+            ++(game.as_white ? month.white_games : month.black_games);
+            if (game.outcome == Outcome::Win)
+                ++(game.as_white ? month.white_wins : month.black_wins);
+        }
+    }
+
+    void count_streak(PlayerReport& report, std::int32_t& streak, Outcome outcome)
+    {
+        if (outcome == Outcome::Win) {
+            streak = streak <= 0 ? 1 : streak + 1;
+            report.longest_win_streak
+                = std::max(report.longest_win_streak, static_cast<std::uint64_t>(streak));
+        } else if (outcome == Outcome::Loss)
+            streak = streak >= 0 ? -1 : streak - 1;
+        else
+            streak = 0;
+    }
+
+    void count_time_class(PlayerReport& report, const CountedGame& game)
+    {
+        if (auto time_class = time_class_of(game.header.event, game.header.time_control))
+            add(*time_class == TimeClass::Blitz       ? report.blitz
+                    : *time_class == TimeClass::Rapid ? report.rapid
+                                                      : report.bullet,
+                game.outcome);
+    }
+
+    void count_opening(Tally& tally, const CountedGame& game)
+    {
+        auto [index, inserted] = tally.score_index.try_emplace(game.opening, tally.scores.size());
+        if (inserted)
+            tally.scores.emplace_back(game.opening, OpeningScore {});
+        OpeningScore& score = tally.scores[index->second].second;
+        (game.outcome == Outcome::Win           ? score.wins
+                : game.outcome == Outcome::Loss ? score.losses
+                                                : score.draws)
+            += 1;
+    }
+
+    void count_opponent(PlayerReport& report, Tally& tally, const CountedGame& game)
+    {
+        std::uint32_t opponent = game.as_white ? game.header.black_elo : game.header.white_elo;
+        std::uint32_t own = game.as_white ? game.header.white_elo : game.header.black_elo;
+        if (opponent == 0)
+            return;
+        tally.rating_sum += opponent;
+        ++tally.rated_games;
+        tally.rated_wins += game.outcome == Outcome::Win;
+        tally.rated_losses += game.outcome == Outcome::Loss;
+        if (own == 0 || opponent >= own)
+            add(report.vs_higher, game.outcome);
+    }
+
+    void count_phases(PlayerReport& report, const CountedGame& game)
+    {
+        add(phase_of(report.phases, game.plies), game.outcome);
+        add(phase_of(game.as_white ? report.white_phases : report.black_phases, game.plies),
+            game.outcome);
+    }
+
+    void count_game(PlayerReport& report, Tally& tally, const CountedGame& game)
+    {
+        count_result(report, game);
+        count_period(report, tally.months, game);
+        count_streak(report, tally.streak, game.outcome);
+        count_time_class(report, game);
+        count_opening(tally, game);
+        count_opponent(report, tally, game);
+        count_phases(report, game);
+    }
+
+    // -- Conclusions after the last game ------------------------------------------------------
+
+    std::vector<MonthTrend> monthly_trend(const std::map<std::string, MonthCounters>& months)
+    {
+        std::vector<MonthTrend> trend;
+        for (const auto& [month, counters] : months)
+            trend.push_back(
+                { month, counters.white_games, percent(counters.white_wins, counters.white_games),
+                    percent(counters.black_wins, counters.black_games), counters.black_games });
+        return trend;
+    }
+
+    // The best and worst openings and the insight texts.
+    void judge_openings(
+        PlayerReport& report, const std::vector<std::pair<std::string, OpeningScore>>& scores)
+    {
+        float best = -1.0f, worst = 101.0f;
+        for (const auto& [name, score] : scores) {
+            std::int64_t total = std::max<std::int64_t>(
+                1, std::int64_t { score.wins } + score.losses + score.draws);
+            float pct = static_cast<float>(score.wins) / static_cast<float>(total) * 100.0f;
+            if (pct > best || (pct == best && total != 1)) {
+                best = pct;
+                report.best_opening = score_text(name, pct);
+            }
+            if (pct < worst || (pct == worst && total != 1)) {
+                worst = pct;
+                report.worst_opening = score_text(name, pct);
+            }
+            if (total != 1 && pct >= 60.0f)
+                report.opening_insights.push_back(fmt::format("Your {} is deadly!", name));
+            if (total != 1 && pct <= 30.0f)
+                report.opening_insights.push_back(fmt::format("Struggling against {}.", name));
+        }
+    }
+
+    std::string advice_for(const PlayerReport& report)
+    {
+        const std::uint64_t opening_losses = report.phases.opening.losses;
+        const std::uint64_t middle_losses = report.phases.middlegame.losses;
+        const std::uint64_t end_losses = report.phases.endgame.losses;
+        if (opening_losses > middle_losses && opening_losses > end_losses)
+            return "Improve your Opening repertoire.";
+        if (end_losses > middle_losses)
+            return "Practice your Endgame skills.";
+        if (report.wins < report.losses)
+            return "Keep practicing!";
+        return "Solid performance!";
+    }
+
+    // The average opponent and the performance rating, from the games with a rated opponent.
+    void rate_performance(PlayerReport& report, const Tally& tally)
+    {
+        if (tally.rated_games == 0)
+            return;
+        report.avg_opponent_rating = tally.rating_sum / tally.rated_games;
+        float swing_value = static_cast<float>((static_cast<std::int64_t>(tally.rated_wins)
+                                                   - static_cast<std::int64_t>(tally.rated_losses))
+                                * 400)
+            / static_cast<float>(tally.rated_games);
+        std::int64_t performance = static_cast<std::int64_t>(report.avg_opponent_rating)
+            + saturating_truncate(swing_value);
+        report.performance_rating = performance > 0 ? static_cast<std::uint64_t>(performance) : 0;
+    }
+
 } // namespace
 
 std::string quoted_header_value(std::string_view line)
@@ -331,166 +551,37 @@ PlayerReport build_player_report(
     const auto table = opening_move_table();
     const std::string player = lower(trimmed(user));
 
-    // Openings in the order they are first met, so that ties are decided the same every time.
-    std::vector<std::pair<std::string, OpeningScore>> scores;
-    std::unordered_map<std::string, std::size_t> score_index;
-    std::map<std::string, MonthCounters> months;
+    Tally tally;
     std::size_t counted = 0;
-    std::int32_t streak = 0;
-    std::uint64_t rating_sum = 0, rated_games = 0, rated_wins = 0, rated_losses = 0;
-
-    constexpr std::string_view separator = "[Event ";
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0;;) {
-        std::size_t next = pgn.find(separator, start);
-        pieces.push_back(pgn.substr(start, next == std::string_view::npos ? next : next - start));
-        if (next == std::string_view::npos)
-            break;
-        start = next + separator.size();
-    }
-
     std::string game;
-    for (std::string_view piece : pieces) {
+    for (std::string_view piece : game_pieces(pgn)) {
         if (trimmed(piece).empty())
             continue;
         if (counted >= max_counted_games)
             break;
-        game.assign(separator);
+        game.assign(game_separator);
         game += piece;
         Header header = read_header(game);
-
-        // The player's side: a name equal to the user's, White first.
-        bool as_white;
-        if (!player.empty() && lower(trimmed(header.white)) == player)
-            as_white = true;
-        else if (!player.empty() && lower(trimmed(header.black)) == player)
-            as_white = false;
-        else
+        std::optional<bool> as_white = plays_white(header, player);
+        if (!as_white)
             continue;
         ++counted;
 
         MainLineMoves moves;
         pgn::visit(game, moves);
-        const std::size_t plies = moves.moves.size();
         std::string opening = opening_name(moves.moves, header, table);
-
-        Outcome outcome;
-        if (header.result == "1/2-1/2")
-            outcome = Outcome::Draw;
-        else if (header.result == "1-0")
-            outcome = as_white ? Outcome::Win : Outcome::Loss;
-        else if (header.result == "0-1")
-            outcome = as_white ? Outcome::Loss : Outcome::Win;
-        else
+        std::optional<Outcome> outcome = outcome_of(header.result, *as_white);
+        if (!outcome)
             continue;
-        if (outcome == Outcome::Draw)
-            ++report.draws;
-        else if (outcome == Outcome::Win) {
-            ++report.wins;
-            ++(as_white ? report.white_wins : report.black_wins);
-        } else {
-            ++report.losses;
-            ++(as_white ? report.white_losses : report.black_losses);
-        }
-
-        if (header.has_date) {
-            report.first_date = std::min(report.first_date, header.date);
-            report.last_date = std::max(report.last_date, header.date);
-            if (header.date.size() >= 7) {
-                MonthCounters& month = months[header.date.substr(0, 7)];
-                ++(as_white ? month.white_games : month.black_games);
-                if (outcome == Outcome::Win)
-                    ++(as_white ? month.white_wins : month.black_wins);
-            }
-        }
-
-        if (outcome == Outcome::Win) {
-            streak = streak <= 0 ? 1 : streak + 1;
-            report.longest_win_streak
-                = std::max(report.longest_win_streak, static_cast<std::uint64_t>(streak));
-        } else if (outcome == Outcome::Loss)
-            streak = streak >= 0 ? -1 : streak - 1;
-        else
-            streak = 0;
-
-        if (auto time_class = time_class_of(header.event, header.time_control))
-            add(*time_class == TimeClass::Blitz       ? report.blitz
-                    : *time_class == TimeClass::Rapid ? report.rapid
-                                                      : report.bullet,
-                outcome);
-
-        auto [index, inserted] = score_index.try_emplace(opening, scores.size());
-        if (inserted)
-            scores.emplace_back(opening, OpeningScore {});
-        OpeningScore& score = scores[index->second].second;
-        (outcome == Outcome::Win           ? score.wins
-                : outcome == Outcome::Loss ? score.losses
-                                           : score.draws)
-            += 1;
-
-        std::uint32_t opponent = as_white ? header.black_elo : header.white_elo;
-        std::uint32_t own = as_white ? header.white_elo : header.black_elo;
-        if (opponent > 0) {
-            rating_sum += opponent;
-            ++rated_games;
-            rated_wins += outcome == Outcome::Win;
-            rated_losses += outcome == Outcome::Loss;
-            if (own == 0 || opponent >= own)
-                add(report.vs_higher, outcome);
-        }
-
-        add(phase_of(report.phases, plies), outcome);
-        add(phase_of(as_white ? report.white_phases : report.black_phases, plies), outcome);
+        count_game(report, tally, { header, *as_white, *outcome, moves.moves.size(), opening });
     }
 
     report.total_games = report.wins + report.losses + report.draws;
-    report.current_streak = streak;
-    for (const auto& [month, counters] : months)
-        report.monthly_trend.push_back(
-            { month, counters.white_games, percent(counters.white_wins, counters.white_games),
-                percent(counters.black_wins, counters.black_games), counters.black_games });
-
-    float best = -1.0f, worst = 101.0f;
-    for (const auto& [name, score] : scores) {
-        std::int64_t total
-            = std::max<std::int64_t>(1, std::int64_t { score.wins } + score.losses + score.draws);
-        float pct = static_cast<float>(score.wins) / static_cast<float>(total) * 100.0f;
-        if (pct > best || (pct == best && total != 1)) {
-            best = pct;
-            report.best_opening = score_text(name, pct);
-        }
-        if (pct < worst || (pct == worst && total != 1)) {
-            worst = pct;
-            report.worst_opening = score_text(name, pct);
-        }
-        if (total != 1 && pct >= 60.0f)
-            report.opening_insights.push_back(fmt::format("Your {} is deadly!", name));
-        if (total != 1 && pct <= 30.0f)
-            report.opening_insights.push_back(fmt::format("Struggling against {}.", name));
-    }
-
-    const std::uint64_t opening_losses = report.phases.opening.losses;
-    const std::uint64_t middle_losses = report.phases.middlegame.losses;
-    const std::uint64_t end_losses = report.phases.endgame.losses;
-    if (opening_losses > middle_losses && opening_losses > end_losses)
-        report.advice = "Improve your Opening repertoire.";
-    else if (end_losses > middle_losses)
-        report.advice = "Practice your Endgame skills.";
-    else if (report.wins < report.losses)
-        report.advice = "Keep practicing!";
-    else
-        report.advice = "Solid performance!";
-
-    if (rated_games > 0) {
-        report.avg_opponent_rating = rating_sum / rated_games;
-        float swing_value = static_cast<float>((static_cast<std::int64_t>(rated_wins)
-                                                   - static_cast<std::int64_t>(rated_losses))
-                                * 400)
-            / static_cast<float>(rated_games);
-        std::int64_t performance = static_cast<std::int64_t>(report.avg_opponent_rating)
-            + saturating_truncate(swing_value);
-        report.performance_rating = performance > 0 ? static_cast<std::uint64_t>(performance) : 0;
-    }
+    report.current_streak = tally.streak;
+    report.monthly_trend = monthly_trend(tally.months);
+    judge_openings(report, tally.scores);
+    report.advice = advice_for(report);
+    rate_performance(report, tally);
     return report;
 }
 
