@@ -91,7 +91,8 @@ app::AppState fresh_state()
 }
 
 // A user's earlier steps: each message through update, its jobs run and their messages handed
-// to update in turn (no dialog answers, so dialogs come back cancelled).
+// to update in turn (no dialog answers, so dialogs come back cancelled). The explorer is not
+// asked for the positions on the way: its lookup would reach the network.
 void steps(app::AppState& state, std::vector<Message> messages)
 {
     std::deque<Message> queue(messages.begin(), messages.end());
@@ -100,7 +101,8 @@ void steps(app::AppState& state, std::vector<Message> messages)
         queue.pop_front();
         for (auto& part : app::update(state, std::move(message)).take_parts())
             if (auto* job = std::get_if<app::Task::Job>(&part))
-                if (auto next = job->run())
+                if (auto next = job->run();
+                    next && !std::holds_alternative<Message::FetchMasterMoves>(next->kind))
                     queue.push_back(std::move(*next));
     }
 }
@@ -141,6 +143,25 @@ void with_engine_on(app::AppState& state)
     classroom(state);
     steps(state,
         { Message::EnginePathChosen { std::string(TNK_TEST_DIR) }, Message::StartEngine {} });
+}
+
+// The explorer's answer for the start position: 1.e4 in 100 games, 1.d4 in 50.
+openings::LichessBookResponse explorer_answer()
+{
+    openings::LichessBookResponse answer;
+    answer.moves = { { "e2e4", "e4", 40, 30, 30, {} }, { "d2d4", "d4", 20, 20, 10, {} } };
+    return answer;
+}
+// Training as White against the twenty-game library, the explorer switched off, after 1.e4.
+void training_after_e4(app::AppState& state)
+{
+    steps(state,
+        { Message::PgnFileChosen { twenty_games.string() },
+            Message::ModeSelected { PlayMode::Training }, Message::ToggleMasterMoves {},
+            Message::SideSelected { views::SideOption::White },
+            Message::SquareClicked { sq("e2") } });
+    // Not through steps(): the task of the move delivers the reply this test is about.
+    (void)app::update(state, Message::SquareClicked { sq("e4") });
 }
 
 board::ReviewSummary review_of(std::size_t moves)
@@ -208,6 +229,9 @@ std::vector<Effect> board_effects()
                 EXPECT_EQ(s.english_san_moves, std::vector<std::string> { "e4" });
                 EXPECT_TRUE(s.redo_history.empty());
             } },
+        { "a dropped piece asks which square lies under the pointer",
+            Message::PieceDropped { sq("e2"), { 300, 300 }, {} }, classroom,
+            [](State, Done d) { EXPECT_TRUE(asks<runtime::window_action::FindZones>(d)); } },
         { "a drop on a square is the move", Message::DropZonesFound { { { "28", {} } }, sq("e2") },
             classroom,
             [](State s, Done) {
@@ -263,6 +287,35 @@ std::vector<Effect> board_effects()
         { "a move picked from a move list", Message::PlayMove { "Nf3" }, classroom,
             [](State s, Done) {
                 EXPECT_EQ(s.english_san_moves, std::vector<std::string> { "Nf3" });
+            } },
+        { "the explorer's answer for the position on the board",
+            Message::MasterMovesReceived {
+                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", explorer_answer() },
+            classroom,
+            [](State s, Done) {
+                EXPECT_EQ(s.master_arrows,
+                    (std::vector<app::SquarePair> {
+                        { sq("e2"), sq("e4") }, { sq("d2"), sq("d4") } }));
+                EXPECT_EQ(s.trainer_reply, "e4");
+            } },
+        { "a cached answer is served again", Message::FetchMasterMoves {},
+            [](app::AppState& s) {
+                classroom(s);
+                steps(s,
+                    { Message::MasterMovesReceived {
+                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                        explorer_answer() } });
+            },
+            [](State, Done d) { EXPECT_TRUE(delivers<Message::MasterMovesReceived>(d)); } },
+        { "the explorer switched off asks for the library's reply", Message::ToggleMasterMoves {},
+            nullptr,
+            [](State s, Done d) {
+                EXPECT_FALSE(s.master_moves_enabled);
+                EXPECT_TRUE(delivers<Message::OpponentReplyDue>(d));
+            } },
+        { "the library's reply is played", Message::OpponentReplyDue {}, training_after_e4,
+            [](State s, Done) {
+                EXPECT_EQ(s.english_san_moves, (std::vector<std::string> { "e4", "c5" }));
             } },
         { "the right panel", Message::ToggleRightPanel {}, nullptr,
             [](State s, Done) { EXPECT_FALSE(s.right_panel_visible); } },
@@ -501,13 +554,8 @@ std::vector<Effect> library_effects()
 
 // Kinds whose handling is not built yet; each says which work builds it.
 const std::vector<std::pair<std::size_t, const char*>> not_built = {
-    { app::kind_of<Message::PieceDropped>(), "the drop-zone query" },
     { app::kind_of<Message::ScreenshotTaken>(), "the board screenshot" },
     { app::kind_of<Message::ScreenshotFileChosen>(), "the board screenshot" },
-    { app::kind_of<Message::FetchMasterMoves>(), "the master moves" },
-    { app::kind_of<Message::MasterMovesReceived>(), "the master moves" },
-    { app::kind_of<Message::ToggleMasterMoves>(), "the master moves" },
-    { app::kind_of<Message::OpponentReplyDue>(), "the master move statistics" },
     { app::kind_of<Message::SaveGame>(), "the saved games" },
     { app::kind_of<Message::SaveGameFileChosen>(), "the saved games" },
     { app::kind_of<Message::AppendGame>(), "the saved games" },
