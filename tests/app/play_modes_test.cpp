@@ -212,6 +212,7 @@ TEST(ClassroomEngine, AnalysesThePositionOnTheBoard)
     state.settings.play_sound = false;
     ProgramLoop loop(std::move(state));
     loop.send(Message::EnginePathChosen { engine.path.string() });
+    loop.send(Message::ToggleMasterMoves {}); // the explorer off: nothing reaches the network
     loop.send(Message::ModeSelected { PlayMode::Classroom });
     loop.send(Message::StartEngine {});
     ASSERT_TRUE(loop.run_until(has_sender, 10s)) << "the engine did not start";
@@ -237,6 +238,72 @@ TEST(ClassroomEngine, AnalysesThePositionOnTheBoard)
     loop.run_for(500ms);
     for (const std::string& m : first_moves(loop.state().engine_lines))
         EXPECT_TRUE(legal(position, m)) << m;
+}
+
+// The game library of the fixture twenty_games.pgn: after 1.e4 its games played c5 nine times,
+// e5 five and e6 twice; after 1.e4 c5 2.Nf3, d6 five times and Nc6 twice.
+const fs::path library = fs::path(TNK_TEST_DIR) / "fixtures" / "twenty_games.pgn";
+
+// Training against the game library: the library is chosen in the settings, the explorer is
+// switched off, the user plays White.
+struct TrainingGame : testing::Test {
+    std::optional<ProgramLoop> loop;
+
+    void SetUp() override
+    {
+        auto state = app_test::new_state();
+        state.settings.play_sound = false;
+        loop.emplace(std::move(state));
+        loop->send(Message::PgnDatabaseChosen { library.string() });
+        ASSERT_TRUE(loop->run_until(
+            [](const app::AppState& s) { return s.library_games.size() == 20; }, 10s))
+            << "the library did not load";
+        // The explorer is switched off before Training starts, so nothing reaches the network.
+        loop->send(Message::ToggleMasterMoves {});
+        ASSERT_FALSE(loop->state().master_moves_enabled);
+        loop->send(Message::ModeSelected { PlayMode::Training });
+        loop->send(Message::SideSelected { views::SideOption::White });
+        loop->run_for(100ms);
+    }
+
+    bool moves_reach(std::size_t moves)
+    {
+        return loop->run_until(
+            [moves](const app::AppState& s) { return s.history.size() == moves + 1; }, 5s);
+    }
+};
+
+TEST_F(TrainingGame, ALibraryMoveIsAcceptedAndTheLibrarysReplyFollows)
+{
+    move(*loop, "e2", "e4");
+    EXPECT_EQ(loop->state().status, "Correct!");
+    ASSERT_TRUE(moves_reach(2)) << "no reply from the library";
+    EXPECT_EQ(loop->state().english_san_moves, (std::vector<std::string> { "e4", "c5" }));
+
+    move(*loop, "g1", "f3");
+    EXPECT_EQ(loop->state().status, "Correct!");
+    ASSERT_TRUE(moves_reach(4));
+    EXPECT_EQ(loop->state().english_san_moves.back(), "d6");
+    expect_record_in_step(loop->state());
+    // The user is to move, and the library's moves of the position are the ones allowed.
+    EXPECT_EQ(board_position(loop->state()).side_to_move(), chess::Color::White);
+    EXPECT_FALSE(loop->state().master_arrows.empty());
+}
+
+TEST_F(TrainingGame, AMoveOutsideTheLibraryIsRefused)
+{
+    move(*loop, "h2", "h4");
+    EXPECT_EQ(loop->state().status, "Move not in PGN database!");
+    loop->run_for(300ms);
+    EXPECT_EQ(loop->state().history.size(), 1u);
+
+    move(*loop, "e2", "e4");
+    ASSERT_TRUE(moves_reach(2));
+    move(*loop, "b2", "b4"); // never played here in the library
+    EXPECT_EQ(loop->state().status, "Move not in PGN database!");
+    loop->run_for(300ms);
+    EXPECT_EQ(loop->state().history.size(), 3u);
+    expect_record_in_step(loop->state());
 }
 
 // Course with the opening book of Debian's gnuchess, chosen as the trainer's book in the
