@@ -12,7 +12,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth qpdf poppler-utils zstd sox libsox-fmt-all polyglot pgn-extract python3 gnuchess-book
+    xvfb xauth libxtst-dev qpdf poppler-utils zstd sox libsox-fmt-all polyglot pgn-extract python3 gnuchess-book
     fontforge python3-fontforge sqlite3
 )
 

@@ -7,7 +7,6 @@
 // the pointer there; a virtual X server gives the window a real pointer.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include <vector>
 #include "app/program.h"
 #include "app/update.h"
+#include "app/window_pointer.h"
 #include "app/x_server.h"
 #include "lang/lang.h"
 #include "model/message.h"
@@ -49,53 +49,13 @@ fs::path new_user()
     return root;
 }
 
-struct Pixels {
-    const runtime::Screenshot& shot;
-    bool is(int x, int y, std::uint32_t rgb, int tolerance) const
-    {
-        const std::uint8_t* p = &shot.rgba[std::size_t((y * shot.width + x) * 4)];
-        return std::abs(p[0] - int(rgb >> 16 & 255)) <= tolerance
-            && std::abs(p[1] - int(rgb >> 8 & 255)) <= tolerance
-            && std::abs(p[2] - int(rgb & 255)) <= tolerance;
-    }
-    int count(int x0, int y0, int x1, int y1, std::uint32_t rgb, int tolerance) const
-    {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x)
-                n += is(x, y, rgb, tolerance);
-        return n;
-    }
-};
-
-constexpr std::uint32_t light_square = 0xEBF9FF, dark_square = 0x6EAED5; // the Blue theme
-
-// Where the board lies in a picture: the box of the two square colours left of the right
-// column, and the side of one square.
-struct BoardBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-    int square() const { return (right - left + 1) / 8; }
-    // The centre of a square, White at the bottom.
-    std::pair<int, int> centre(const std::string& name) const
-    {
-        int file = name[0] - 'a', row = '8' - name[1];
-        return { left + file * square() + square() / 2, top + row * square() + square() / 2 };
-    }
-};
-
-BoardBox find_board(const runtime::Screenshot& shot)
-{
-    Pixels pixels { shot };
-    BoardBox box;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width - 440; ++x)
-            if (pixels.is(x, y, light_square, 3) || pixels.is(x, y, dark_square, 3)) {
-                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
-                ++box.count;
-            }
-    return box;
-}
+using app_test::BoardBox;
+using app_test::dark_square;
+using app_test::find_board;
+using app_test::light_square;
+using app_test::Pixels;
+using app_test::push_button;
+using app_test::take_screenshot;
 
 // What one click left behind, read from the state once the frames after it were drawn.
 struct ClickResult {
@@ -115,30 +75,6 @@ struct Session {
 
 // The user's clicks: the opponent's first move is made on load; White plays e7, Nc1 and Qxc1#.
 const std::vector<std::string> solution_clicks { "e6", "e7", "b3", "c1", "h6", "c1" };
-
-Task take_screenshot()
-{
-    return Task::window(runtime::window_action::TakeScreenshot {},
-        [](const runtime::WindowReply& reply) -> std::optional<Message> {
-            if (auto* picture = std::get_if<runtime::Screenshot>(&reply))
-                return Message { Message::ScreenshotTaken { *picture } };
-            return std::nullopt;
-        });
-}
-
-void push_button(SDL_Window* window, Uint32 type, int x, int y)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.windowID = SDL_GetWindowID(window);
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
 
 // Runs the program once: search, wait for the settled screen, then click the solution. Every
 // step happens on the turn of a screenshot, so each one lands in a frame of its own (the input
