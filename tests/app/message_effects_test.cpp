@@ -31,6 +31,8 @@ using board::PlayMode;
 using Clock = std::chrono::steady_clock;
 
 const fs::path twenty_games = fs::path(TNK_TEST_DIR) / "fixtures" / "twenty_games.pgn";
+// Any file serves as the trainer's book chosen in the dialog.
+const std::string chosen_book = twenty_games.string();
 
 app::Square sq(const char* name)
 {
@@ -317,6 +319,32 @@ std::vector<Effect> board_effects()
             [](State s, Done) {
                 EXPECT_EQ(s.english_san_moves, (std::vector<std::string> { "e4", "c5" }));
             } },
+        { "a jump in the move list", Message::JumpToMove { 0 },
+            [](app::AppState& s) {
+                classroom_after(s, { { "e2", "e4" }, { "e7", "e5" } });
+            },
+            [](State s, Done) {
+                EXPECT_EQ(s.history.size(), 1u);
+                EXPECT_EQ(s.redo_history.size(), 2u);
+            } },
+        { "a candidate picked in the trainer's panel", Message::CandidateMovePicked { "e2e4" },
+            classroom,
+            [](State s, Done) {
+                EXPECT_EQ(s.english_san_moves, std::vector<std::string> { "e4" });
+            } },
+        { "the trainer's board starts again", Message::ResetTrainerBoard {},
+            [](app::AppState& s) {
+                classroom_after(s, { { "e2", "e4" } });
+            },
+            [](State s, Done) {
+                EXPECT_EQ(s.history.size(), 1u);
+                EXPECT_TRUE(s.english_san_moves.empty());
+            } },
+        { "the setup page opens on the position", Message::OpenSetupEditor {}, nullptr,
+            [](State s, Done) { EXPECT_TRUE(s.setup_open); } },
+        { "the setup page is left", Message::SetupEditor { app::SetupEditorMessage::Cancel {} },
+            [](app::AppState& s) { steps(s, { Message::OpenSetupEditor {} }); },
+            [](State s, Done) { EXPECT_FALSE(s.setup_open); } },
         { "the right panel", Message::ToggleRightPanel {}, nullptr,
             [](State s, Done) { EXPECT_FALSE(s.right_panel_visible); } },
         { "the review details", Message::ToggleReviewDetails {}, nullptr,
@@ -505,9 +533,22 @@ std::vector<Effect> engine_and_window_effects()
     };
 }
 
-// The game library and links.
+// A window's picture of the default size, in one grey.
+runtime::Screenshot screenshot()
+{
+    runtime::Screenshot shot;
+    shot.width = 1010;
+    shot.height = 680;
+    shot.rgba.assign(std::size_t(shot.width * shot.height * 4), 128);
+    return shot;
+}
+
+// The game library, the trainer's book, the PGN tools, saved games, pictures and links.
 std::vector<Effect> library_effects()
 {
+    const fs::path saved = app_test::fresh_folder("saved") / "game.pgn";
+    const fs::path appended = app_test::fresh_folder("appended") / "games.pgn";
+    const fs::path picture = app_test::fresh_folder("picture") / "board.jpg";
     return {
         { "the PGN database from the dialog is read",
             Message::PgnDatabaseChosen { twenty_games.string() }, nullptr,
@@ -535,6 +576,62 @@ std::vector<Effect> library_effects()
                 EXPECT_EQ(s.mode, PlayMode::Classroom);
                 EXPECT_EQ(s.white_label, "Ames");
             } },
+        { "the book dialog", Message::LoadTrainerBook {}, nullptr,
+            [](State, Done d) { EXPECT_TRUE(delivers<Message::TrainerBookFileChosen>(d)); } },
+        { "a book from the dialog", Message::TrainerBookFileChosen { chosen_book }, nullptr,
+            [](State s, Done) {
+                EXPECT_EQ(s.trainer_book_path, std::optional<std::string>(chosen_book));
+            } },
+        { "a book from the picker", Message::TrainerBookSelected { "My Book (2.50 MB)" }, nullptr,
+            [](State s, Done) {
+                EXPECT_EQ(s.trainer_book_path, std::optional<std::string>("bin/My Book.bin"));
+            } },
+        { "the book list's filter", Message::OpeningFilterChanged { "sicil" }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.book_filter, "sicil"); } },
+        { "PGN typed in", Message::PgnInputChanged { "1. e4 e5 *" }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.pgn_input, "1. e4 e5 *"); } },
+        { "typed PGN goes on the board", Message::AnalyzePgnInput {},
+            [](app::AppState& s) {
+                steps(s,
+                    { Message::PgnInputChanged {
+                        "[White \"Ann\"]\n[Black \"Bo\"]\n\n1. e4 e5 *\n" } });
+            },
+            [](State s, Done) {
+                EXPECT_EQ(s.white_label, "Ann");
+                EXPECT_EQ(s.mode, PlayMode::Classroom);
+                EXPECT_EQ(s.redo_english_san_moves.size(), 2u);
+            } },
+        { "Save Game asks where", Message::SaveGame {}, nullptr,
+            [](State, Done d) { EXPECT_TRUE(delivers<Message::SaveGameFileChosen>(d)); } },
+        { "the game is saved", Message::SaveGameFileChosen { saved.string() },
+            [](app::AppState& s) {
+                classroom_after(s, { { "e2", "e4" } });
+            },
+            [saved](State, Done) {
+                std::string text = app_test::read_file(saved);
+                EXPECT_NE(text.find("[Event \"Vs Engine\"]"), std::string::npos) << text;
+                EXPECT_NE(text.find("e4"), std::string::npos) << text;
+            } },
+        { "Append Game asks for the file", Message::AppendGame {}, nullptr,
+            [](State, Done d) { EXPECT_TRUE(delivers<Message::AppendGameFileChosen>(d)); } },
+        { "the game is appended", Message::AppendGameFileChosen { appended.string() },
+            [appended](app::AppState& s) {
+                app_test::write_file(appended, "[Event \"Old\"]\n\n1. d4 *\n");
+                classroom_after(s, { { "e2", "e4" } });
+            },
+            [appended](State, Done) {
+                std::string text = app_test::read_file(appended);
+                EXPECT_EQ(text.rfind("[Event \"Old\"]", 0), 0u) << text;
+                EXPECT_NE(text.find("Vs Engine"), std::string::npos) << text;
+            } },
+        { "the board's picture asks where to save it", Message::ScreenshotTaken { screenshot() },
+            nullptr,
+            [](State, Done d) { EXPECT_TRUE(delivers<Message::ScreenshotFileChosen>(d)); } },
+        { "the board's picture is saved",
+            Message::ScreenshotFileChosen { screenshot(), picture.string() }, nullptr,
+            [picture](State, Done) {
+                EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 100);
+            } },
         { "the library's search text", Message::LibrarySearchChanged { "Ames" }, nullptr,
             [](State s, Done) { EXPECT_EQ(s.library_search, "Ames"); } },
         { "the start reads the saved database", Message::Started {},
@@ -554,23 +651,6 @@ std::vector<Effect> library_effects()
 
 // Kinds whose handling is not built yet; each says which work builds it.
 const std::vector<std::pair<std::size_t, const char*>> not_built = {
-    { app::kind_of<Message::ScreenshotTaken>(), "the board screenshot" },
-    { app::kind_of<Message::ScreenshotFileChosen>(), "the board screenshot" },
-    { app::kind_of<Message::SaveGame>(), "the saved games" },
-    { app::kind_of<Message::SaveGameFileChosen>(), "the saved games" },
-    { app::kind_of<Message::AppendGame>(), "the saved games" },
-    { app::kind_of<Message::AppendGameFileChosen>(), "the saved games" },
-    { app::kind_of<Message::LoadTrainerBook>(), "the opening trainer" },
-    { app::kind_of<Message::TrainerBookFileChosen>(), "the opening trainer" },
-    { app::kind_of<Message::CandidateMovePicked>(), "the opening trainer" },
-    { app::kind_of<Message::TrainerBookSelected>(), "the opening trainer" },
-    { app::kind_of<Message::OpeningFilterChanged>(), "the opening trainer" },
-    { app::kind_of<Message::ResetTrainerBoard>(), "the opening trainer" },
-    { app::kind_of<Message::PgnInputChanged>(), "the PGN input" },
-    { app::kind_of<Message::AnalyzePgnInput>(), "the PGN input" },
-    { app::kind_of<Message::OpenSetupEditor>(), "the setup editor" },
-    { app::kind_of<Message::SetupEditor>(), "the setup editor" },
-    { app::kind_of<Message::JumpToMove>(), "the move list's navigation" },
     { app::kind_of<Message::LichessUserChanged>(), "the game fetchers" },
     { app::kind_of<Message::LichessColorSelected>(), "the game fetchers" },
     { app::kind_of<Message::FetchLichessGames>(), "the game fetchers" },
