@@ -1,8 +1,10 @@
 #include "base/files.h"
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -38,23 +40,78 @@ TEST(Files, OwnerOnlyFileHasMode0600)
 {
     auto path = scratch_folder() / "secret.json";
     ASSERT_TRUE(base::write_file_atomically(path, "{}", base::FileMode::OwnerOnly));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(Files, FailedWriteLeavesTheOldFile)
+TEST(Files, FailedWriteLeavesTheOldFileAndNoTemporary)
 {
-    auto folder = scratch_folder() / "locked";
+    // A file-size limit fails the write part way, whoever runs the test (root included).
+    auto folder = scratch_folder() / "limited";
     fs::create_directories(folder);
     auto path = folder / "keep.txt";
     ASSERT_TRUE(base::write_file_atomically(path, "old"));
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(base::write_file_atomically(path, "new"));
-    fs::permissions(folder, fs::perms::owner_all);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = before;
+    tight.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    auto written = base::write_file_atomically(path, std::string(4096, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().message.find("cannot write"), std::string::npos);
     EXPECT_EQ(*base::read_whole_file(path), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(Files, RegularFileReadsUpToItsLimit)
+{
+    auto path = scratch_folder() / "limit.txt";
+    ASSERT_TRUE(base::write_file_atomically(path, std::string(1000, 'x')));
+    auto exact = base::read_regular_file(path, 1000);
+    ASSERT_TRUE(exact) << exact.error().text();
+    EXPECT_EQ(exact->size(), 1000u);
+
+    auto over = base::read_regular_file(path, 999);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().message, "the file is larger than 999 bytes");
+    EXPECT_FALSE(base::is_missing_file(over.error()));
+}
+
+TEST(Files, OnlyAMissingPathReadsAsMissing)
+{
+    auto folder = scratch_folder();
+    auto fifo = folder / "pipe";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(base::write_file_atomically(folder / "plain", "x"));
+    auto missing = base::read_regular_file(folder / "none.json", 1 << 20);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(base::is_missing_file(missing.error()));
+
+    // None of these may block or read without end; each is refused as it stands.
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case { fifo, "not a regular file" },
+             Case { "/dev/zero", "not a regular file" },
+             Case { folder, "not a regular file" },
+             // A file that reports no size is still held to the limit as it is read.
+             Case { "/proc/self/status", "the file is larger than 64 bytes" },
+             Case { folder / "plain" / "below", "cannot open the file: Not a directory" },
+         }) {
+        auto read = base::read_regular_file(c.path, 64);
+        ASSERT_FALSE(read) << c.path;
+        EXPECT_EQ(read.error().message, c.message) << c.path;
+        EXPECT_EQ(read.error().where, c.path.string());
+        EXPECT_FALSE(base::is_missing_file(read.error())) << c.path;
+    }
 }
 
 TEST(Files, ConcurrentReaderNeverSeesHalfAFile)

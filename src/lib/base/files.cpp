@@ -24,7 +24,10 @@ namespace {
         return table[key];
     }
 
-    std::string system_error() { return std::strerror(errno); }
+    std::string system_error()
+    {
+        return std::strerror(errno);
+    }
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path)
@@ -37,6 +40,65 @@ Result<std::string> read_whole_file(const std::filesystem::path& path)
     if (in.bad())
         return fail("cannot read the file", path.string());
     return out.str();
+}
+
+bool is_missing_file(const Error& error)
+{
+    return error.message == missing_file_message;
+}
+
+namespace {
+    std::string size_text(std::uint64_t bytes)
+    {
+        if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+            return std::to_string(bytes >> 20) + " MiB";
+        if (bytes >= (1u << 10) && bytes % (1u << 10) == 0)
+            return std::to_string(bytes >> 10) + " KiB";
+        return std::to_string(bytes) + " bytes";
+    }
+
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    };
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit)
+{
+    // O_NONBLOCK lets a FIFO open without a writer; the check below refuses it before any read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return fail(std::string(missing_file_message), path.string());
+        return fail("cannot open the file: " + system_error(), path.string());
+    }
+    FileCloser closer { fd };
+    struct stat info { };
+    if (::fstat(fd, &info) != 0)
+        return fail("cannot read the file: " + system_error(), path.string());
+    if (!S_ISREG(info.st_mode))
+        return fail("not a regular file", path.string());
+    auto too_large
+        = [&] { return fail("the file is larger than " + size_text(limit), path.string()); };
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+        return too_large();
+
+    // The size is only a hint: the file may grow while it is read, or report no size at all.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail("cannot read the file: " + system_error(), path.string());
+        if (got == 0)
+            return bytes;
+        if (bytes.size() + static_cast<std::uint64_t>(got) > limit)
+            return too_large();
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 Result<void> write_file_atomically(

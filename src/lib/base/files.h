@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe whole-file writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,6 +9,16 @@
 
 namespace base {
 Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// The error message of a file that does not exist; any other failure means the file is there
+// but could not be read.
+inline constexpr std::string_view missing_file_message = "the file does not exist";
+bool is_missing_file(const Error&);
+
+// Reads a regular file whole. A path that is not a regular file (a FIFO, a device, a folder)
+// fails at once rather than blocking or reading without end, and so does a file of more than
+// `limit` bytes; the error says which.
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit);
 
 enum class FileMode { Normal, OwnerOnly };
 
