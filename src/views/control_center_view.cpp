@@ -138,11 +138,12 @@ namespace {
                 .spacing(10)
                 .width(fill);
         case PlayMode::Classroom: {
-            Element<Message> column
-                = toolkit::column(pair(action("🔄 Reset", C::ResetPressed {}), takeback(v)),
-                    pair(action("🧩 Setup", C::SetupPressed {}), start_stop(v)),
-                    lone(v.reviewing ? action("⏳ Analyzing...", std::nullopt)
-                                     : action("🤖 Review", C::ReviewPressed {})));
+            Element<Message> column = toolkit::column(
+                pair(action("🔄 Reset", C::ResetPressed {}), takeback(v)),
+                pair(action("🧩 Setup", C::SetupPressed {}).id("control-setup"), start_stop(v)),
+                lone(v.reviewing
+                        ? action("⏳ Analyzing...", std::nullopt)
+                        : action("🤖 Review", C::ReviewPressed {}).id("control-review")));
             if (v.restore_available)
                 column.adopt(lone(action("🔙 Restore", C::RestorePressed {})));
             return std::move(column).spacing(10).width(fill);

@@ -1,5 +1,6 @@
 #include "views/setup_page.h"
 
+#include <string>
 #include "views/screens.h"
 #include "views/styles.h"
 
@@ -107,6 +108,7 @@ namespace {
                 .width(50)
                 .height(50)
                 .padding(4)
+                .id("setup-palette-" + std::to_string(colour) + "-" + std::to_string(kind))
                 .style(palette_piece_style(background, selected)))
             .on_press(SetupEditorMessage { SetupEditorMessage::PaletteSelected { kind, colour } });
     }
@@ -129,6 +131,7 @@ namespace {
                 .width(fill)
                 .padding(12)
                 .center_x()
+                .id("setup-eraser")
                 .style(
                     eraser_style(on ? Color::rgb(0.9f, 0.3f, 0.3f) : Color::rgb(0.9f, 0.9f, 0.9f))))
             .on_press(SetupEditorMessage { SetupEditorMessage::PaletteSelected { 0, 2 } });
@@ -142,15 +145,17 @@ namespace {
         return toolkit::button(toolkit::text(label).size(16).color(text).center_x())
             .width(fill_portion(1))
             .padding(10)
+            .id("setup-side-" + std::to_string(colour))
             .style(side_to_move_button_style(background))
             .on_press(SetupEditorMessage { SetupEditorMessage::SideToMoveSelected { colour } });
     }
 
-    Element command(const char* label, float padding, SetupEditorMessage message)
+    Element command(const char* label, const char* id, SetupEditorMessage message)
     {
         return toolkit::button(toolkit::text(label).size(16).center_x())
             .width(fill_portion(1))
-            .padding(padding)
+            .padding(12)
+            .id(id)
             .on_press(std::move(message));
     }
 
@@ -169,20 +174,22 @@ namespace {
             side_button("⚫ Black", black, Color::rgb(0.2f, 0.2f, 0.2f), toolkit::white, 1))
                          .spacing(10));
         column.adopt(Element(toolkit::space(0, 15)));
-        column.adopt(toolkit::row(command("🔄 Flip", 12, SetupEditorMessage::Flip {}),
-            command("🔄 Reset", 12, SetupEditorMessage::Reset {}),
-            command("❌ Clear", 12, SetupEditorMessage::Clear {}))
+        column.adopt(toolkit::row(command("🔄 Flip", "setup-flip", SetupEditorMessage::Flip {}),
+            command("🔄 Reset", "setup-reset", SetupEditorMessage::Reset {}),
+            command("❌ Clear", "setup-clear", SetupEditorMessage::Clear {}))
                          .spacing(10));
         column.adopt(Element(toolkit::space(0, 15)));
         column.adopt(
             toolkit::row(toolkit::button(toolkit::text("Cancel").size(16).center_x())
                              .width(fill_portion(1))
                              .padding(14)
+                             .id("setup-cancel")
                              .style(cancel_button_style)
                              .on_press(SetupEditorMessage { SetupEditorMessage::Cancel {} }),
                 toolkit::button(toolkit::text("✅ Apply").size(16).center_x())
                     .width(fill_portion(1))
                     .padding(14)
+                    .id("setup-apply")
                     .style(apply_button_style)
                     .on_press(SetupEditorMessage { SetupEditorMessage::Apply {} }))
                 .spacing(15));
