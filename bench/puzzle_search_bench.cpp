@@ -1,7 +1,11 @@
-// Times a puzzle search that matches nothing, so that it scans the whole file, reports the
-// peak memory, and checks a few searches against a plain line-by-line reader of the same
-// file. bench/run_puzzle_search.sh sets it beside grep on the same file.
-// Usage: puzzle_search_bench <file> [repeats = 3]
+// The puzzle search over one file, in one of three runs (each its own process, so that its peak
+// memory is its own); bench/run_puzzle_search.sh sets them beside grep and cat on the same file.
+//   puzzle_search_bench <file> scan <threads> [repeats = 3]
+//       a search that matches nothing, so that it reads every record; threads 0: every core
+//   puzzle_search_bench <file> many <threads> <min rating>
+//       every theme from the rating on, with no limit: a search of many results
+//   puzzle_search_bench <file> check
+//       a few searches against a plain line-by-line reader of the same file
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <thread>
 #include <sys/resource.h>
 #include "model/settings_enums.h"
 #include "puzzles/puzzle_search.h"
@@ -90,18 +95,33 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+double peak_mib()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
-int main(int argc, char** argv)
+// What the process holds now, from /proc.
+double resident_mib()
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file> [repeats]\n", argv[0]);
-        return 2;
-    }
-    const char* path = argv[1];
-    int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
 
-    // 1. A search that matches nothing reads every record.
+unsigned threads_of(const char* text)
+{
+    unsigned threads = static_cast<unsigned>(std::atoi(text));
+    return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+int scan(const char* path, unsigned threads, int repeats)
+{
     puzzles::SearchFilter none;
     none.min_rating = 4000;
     none.theme = static_cast<std::uint8_t>(app::PuzzleTheme::Crushing);
@@ -109,7 +129,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < repeats; ++i) {
         auto start = std::chrono::steady_clock::now();
         std::clock_t cpu = std::clock();
-        auto found = puzzles::search_puzzle_csv(path, none);
+        auto found = puzzles::search_puzzle_csv(path, none, { threads });
         double cpu_seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         double wall = seconds_since(start);
         if (!found.empty()) {
@@ -119,12 +139,30 @@ int main(int argc, char** argv)
         best = std::min(best, wall);
         best_cpu = std::min(best_cpu, cpu_seconds);
     }
-    std::printf("full scan: %.3f s wall, %.3f s CPU (best of %d)\n", best, best_cpu, repeats);
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory of the full scan: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("full scan, %u thread(s): %.3f s wall, %.3f s CPU (best of %d), peak memory "
+                "%.1f MiB\n",
+        threads, best, best_cpu, repeats, peak_mib());
+    return 0;
+}
 
-    // 2. Searches that find puzzles give what the plain reader gives.
+int many(const char* path, unsigned threads, int min_rating)
+{
+    puzzles::SearchFilter filter;
+    filter.limit = ~0ull;
+    filter.min_rating = min_rating;
+    filter.min_popularity = -100;
+    auto start = std::chrono::steady_clock::now();
+    auto found = puzzles::search_puzzle_csv(path, filter, { threads });
+    double wall = seconds_since(start);
+    std::printf("search of %zu results, %u thread(s): %.3f s wall, peak memory %.1f MiB, "
+                "%.1f MiB held with the results\n",
+        found.size(), threads, wall, peak_mib(), resident_mib());
+    return 0;
+}
+
+// Searches that find puzzles give what the plain reader gives.
+int check(const char* path)
+{
     std::vector<puzzles::SearchFilter> filters(4);
     filters[0].limit = 5000;
     filters[1].limit = ~0ull, filters[1].opening = 1, filters[1].theme = 16,
@@ -142,6 +180,20 @@ int main(int argc, char** argv)
             ours == reference ? "same as the plain reader" : "DIFFERENT");
         same = same && ours == reference;
     }
-
     return same ? 0 : 1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 2 ? argv[2] : "";
+    if (mode == "scan" && argc > 3)
+        return scan(argv[1], threads_of(argv[3]), argc > 4 ? std::atoi(argv[4]) : 3);
+    if (mode == "many" && argc > 4)
+        return many(argv[1], threads_of(argv[3]), std::atoi(argv[4]));
+    if (mode == "check")
+        return check(argv[1]);
+    std::fprintf(stderr,
+        "usage: %s <file> scan <threads> [repeats] | many <threads> <rating> | check\n", argv[0]);
+    return 2;
 }

@@ -1,9 +1,18 @@
 #include "puzzles/puzzle_search.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <limits>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "base/utf8.h"
 #include "model/settings_enums.h"
 #include "puzzles/vocabulary.h"
@@ -166,13 +175,250 @@ std::vector<Puzzle> scan_puzzles(CsvReader& reader, const SearchFilter& filter)
     return found;
 }
 
+namespace {
+    // The file from `from` on, read with pread so that several readers share one descriptor.
+    CsvReader range_reader(int fd, std::uint64_t from, std::size_t block_bytes)
+    {
+        auto read = [fd, at = from](char* buffer, std::size_t size) mutable {
+            std::size_t total = 0;
+            while (total < size) {
+                ssize_t n = ::pread(fd, buffer + total, size - total, static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break; // a read error ends the file like its end does
+                total += static_cast<std::size_t>(n);
+                at += static_cast<std::uint64_t>(n);
+            }
+            return total;
+        };
+        return CsvReader(read, block_bytes,
+            from == 0 ? CsvReader::Start::AtFileStart : CsvReader::Start::InsideFile);
+    }
+
+    // What one reader found from where it started.
+    struct RangeScan {
+        bool ran = false;
+        std::uint64_t start = 0;
+        std::vector<std::uint64_t> found; // where the records of its puzzles begin
+        std::vector<std::uint64_t> begins; // where its first records begin
+        std::uint64_t next_begin = 0; // where the first record it did not read begins
+        bool finished = false; // it read every record that begins before its range's end
+    };
+
+    // A reader started inside a record reads a few bad records, then falls in step with the
+    // records' real beginnings; the first few beginnings show where.
+    constexpr std::size_t kept_begins = 64;
+
+    constexpr std::uint64_t min_range_bytes = 4 << 20;
+
+    // Reads from `start` the records that begin before `end`, until `limit` puzzles are found or
+    // `abandoned()` answers true.
+    template <typename Abandoned>
+    RangeScan scan_range(int fd, std::uint64_t start, std::uint64_t end,
+        const PuzzleColumns& columns, const PuzzleScan& scan, std::uint64_t limit,
+        std::size_t block_bytes, Abandoned abandoned)
+    {
+        RangeScan range;
+        range.ran = true;
+        range.start = start;
+        CsvReader reader = range_reader(fd, start, block_bytes);
+        CsvRecord record;
+        for (;;) {
+            if (!reader.next(record)) {
+                range.next_begin = start + reader.offset();
+                range.finished = true;
+                return range;
+            }
+            std::uint64_t begin = start + reader.record_begin();
+            if (begin >= end) {
+                range.next_begin = begin;
+                range.finished = true;
+                return range;
+            }
+            if (range.found.size() >= limit || abandoned()) {
+                range.next_begin = begin;
+                return range;
+            }
+            if (range.begins.size() < kept_begins)
+                range.begins.push_back(begin);
+            if (scan.passes(record) && columns.read(record))
+                range.found.push_back(begin);
+        }
+    }
+
+    // Runs `work` on `threads` threads, this one among them.
+    template <typename Work> void run_on_threads(unsigned threads, const Work& work)
+    {
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    };
+}
+
 std::vector<Puzzle> search_puzzle_csv(
-    const std::filesystem::path& csv_path, const SearchFilter& filter)
+    const std::filesystem::path& csv_path, const SearchFilter& filter, const ScanSharing& sharing)
 {
-    auto file = CsvFile::open(csv_path);
-    if (!file)
+    if (filter.limit == 0)
         return {};
-    return scan_puzzles(file->reader(), filter);
+    int fd = ::open(csv_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    FileCloser closer { fd };
+    struct stat info { };
+    if (::fstat(fd, &info) != 0)
+        return {};
+    if (!S_ISREG(info.st_mode)) {
+        // Not a file of known size (a pipe): one reader from the start.
+        auto file = CsvFile::open(csv_path);
+        return file ? scan_puzzles(file->reader(), filter) : std::vector<Puzzle> {};
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::size_t block_bytes = sharing.block_bytes;
+
+    // 1. The header, and where the records start.
+    std::uint64_t first = 0;
+    std::optional<PuzzleColumns> header;
+    {
+        CsvReader reader = range_reader(fd, 0, block_bytes);
+        CsvRecord record;
+        if (!reader.next(record))
+            return {};
+        header.emplace(record);
+        first = reader.offset();
+    }
+    const PuzzleColumns& columns = *header;
+    if (!columns.usable())
+        return {};
+    PuzzleScan scan(columns, filter);
+
+    unsigned threads = sharing.threads != 0 ? sharing.threads : std::thread::hardware_concurrency();
+    threads = std::max(threads, 1u);
+    std::uint64_t range_bytes = sharing.range_bytes != 0
+        ? sharing.range_bytes
+        : std::max<std::uint64_t>(
+            min_range_bytes, (size - std::min(size, first)) / (threads * 4ull) + 1);
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t at = first; at < size || starts.empty(); at += range_bytes)
+        starts.push_back(at);
+    const std::size_t count = starts.size();
+    if (threads == 1 || count == 1) {
+        CsvReader reader = range_reader(fd, 0, block_bytes);
+        return scan_puzzles(reader, filter);
+    }
+    auto range_end = [&](std::size_t index) {
+        return index + 1 < count ? starts[index + 1] : std::numeric_limits<std::uint64_t>::max();
+    };
+
+    // 2. The ranges, each read from its first byte by one reader, in file order; what they keep
+    // of a puzzle is where its record begins. A reader stops once it has found `limit` puzzles,
+    // and the ranges past those that together found that many are left.
+    std::vector<RangeScan> ranges(count);
+    {
+        std::atomic<std::size_t> next_range { 0 };
+        std::atomic<std::size_t> needed_up_to { count }; // the ranges past it are not needed
+        std::mutex mutex;
+        std::vector<bool> done(count);
+        std::size_t done_prefix = 0;
+        std::uint64_t prefix_found = 0;
+        run_on_threads(static_cast<unsigned>(std::min<std::size_t>(threads, count)), [&] {
+            for (;;) {
+                std::size_t index = next_range.fetch_add(1);
+                if (index >= count || index > needed_up_to.load())
+                    return;
+                RangeScan range = scan_range(fd, starts[index], range_end(index), columns, scan,
+                    filter.limit, block_bytes,
+                    [&] { return index > needed_up_to.load(std::memory_order_relaxed); });
+                std::lock_guard lock(mutex);
+                ranges[index] = std::move(range);
+                done[index] = true;
+                while (done_prefix < count && done[done_prefix] && prefix_found < filter.limit) {
+                    prefix_found += ranges[done_prefix].found.size();
+                    ++done_prefix;
+                    if (prefix_found >= filter.limit)
+                        needed_up_to = done_prefix - 1;
+                }
+            }
+        });
+    }
+
+    // 3. The ranges joined in order. `at` is where the next record begins (or a place between
+    // records before it), as a reader from the file's start finds it. A range's own reader may
+    // have started inside a record: its records count from the first one that begins at `at`.
+    // Where it never met `at`, or stopped early, a reader from `at` reads the range again.
+    std::vector<std::uint64_t> found;
+    auto never = [] { return false; };
+    std::uint64_t at = first;
+    for (std::size_t index = 0; index < count && found.size() < filter.limit; ++index) {
+        std::uint64_t end = range_end(index);
+        if (at >= end)
+            continue;
+        RangeScan& range = ranges[index];
+        bool in_step = range.ran
+            && (range.start == at
+                || std::find(range.begins.begin(), range.begins.end(), at) != range.begins.end());
+        if (in_step) {
+            for (std::uint64_t begin : range.found)
+                if (begin >= at && found.size() < filter.limit)
+                    found.push_back(begin);
+            at = range.next_begin;
+            if (range.finished || found.size() >= filter.limit)
+                continue;
+        }
+        RangeScan again = scan_range(
+            fd, at, end, columns, scan, filter.limit - found.size(), block_bytes, never);
+        found.insert(found.end(), again.found.begin(), again.found.end());
+        at = again.next_begin;
+    }
+    ranges = {};
+
+    // 4. The puzzles read into their places, in pieces of consecutive records. Only the list's
+    // own memory grows with the results.
+    std::vector<Puzzle> puzzles(found.size());
+    std::vector<char> placed(found.size());
+    const std::size_t pieces = std::min<std::size_t>(found.size(), threads * 4ull);
+    std::atomic<std::size_t> next_piece { 0 };
+    run_on_threads(static_cast<unsigned>(std::min<std::size_t>(threads, pieces)), [&] {
+        for (;;) {
+            std::size_t piece = next_piece.fetch_add(1);
+            if (piece >= pieces)
+                return;
+            std::size_t slot = found.size() * piece / pieces;
+            const std::size_t last = found.size() * (piece + 1) / pieces;
+            const std::uint64_t start = found[slot];
+            CsvReader reader = range_reader(fd, start, block_bytes);
+            CsvRecord record;
+            while (slot < last && reader.next(record)) {
+                std::uint64_t begin = start + reader.record_begin();
+                while (slot < last && found[slot] < begin)
+                    ++slot; // the file changed since it was scanned
+                if (slot == last || found[slot] != begin)
+                    continue;
+                if (auto puzzle = columns.read(record)) {
+                    puzzles[slot] = std::move(*puzzle);
+                    placed[slot] = 1;
+                }
+                ++slot;
+            }
+        }
+    });
+    if (std::find(placed.begin(), placed.end(), 0) != placed.end()) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < puzzles.size(); ++i)
+            if (placed[i])
+                puzzles[kept++] = std::move(puzzles[i]);
+        puzzles.resize(kept);
+    }
+    return puzzles;
 }
 
 runtime::Task<app::Message> search_puzzle_file(SearchFilter filter, std::filesystem::path csv_path)

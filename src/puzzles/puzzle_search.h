@@ -49,8 +49,19 @@ private:
 // scan stops as soon as `limit` puzzles are collected; the rest of the input is not read.
 std::vector<Puzzle> scan_puzzles(CsvReader&, const SearchFilter&);
 
-// The scan of the file at `csv_path`; a file that cannot be opened gives an empty list.
-std::vector<Puzzle> search_puzzle_csv(const std::filesystem::path& csv_path, const SearchFilter&);
+// How the file scan shares its work: the file is cut into byte ranges, each read by its own
+// reader on one of `threads` threads.
+struct ScanSharing {
+    unsigned threads = 0; // 0: one per core of the machine
+    std::uint64_t range_bytes = 0; // 0: chosen from the file's size and the threads
+    std::size_t block_bytes = CsvReader::default_block_size;
+};
+
+// The scan of the file at `csv_path`, with the result of scan_puzzles on the whole file: the same
+// puzzles in the same order, and no range past the limit's last puzzle is read to its end. A
+// file that cannot be opened gives an empty list.
+std::vector<Puzzle> search_puzzle_csv(
+    const std::filesystem::path& csv_path, const SearchFilter&, const ScanSharing& = {});
 
 // The scan as a task on the worker pool; it always delivers a list, possibly empty. The path is
 // the puzzle file of the settings read at start.
