@@ -16,7 +16,6 @@
 #include "toolkit/run.h"
 #include "views/board_grid.h"
 #include "views/embedded.h"
-#include "views/texts.h"
 
 namespace app {
 
@@ -26,9 +25,7 @@ toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
     window.title = std::string(window_title);
     window.size = { settings.window_width, settings.window_height };
     window.icon = window_icon();
-    window.fonts.texts = translation_texts();
-    for (std::string& text : views::fixed_texts())
-        window.fonts.texts.push_back(std::move(text));
+    // The atlas starts small and grows with the texts on screen (Chinese and emoji included).
     window.fonts.default_size = 16;
     return window;
 }

@@ -6,13 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <algorithm>
 #include <optional>
 #include <variant>
 #include "app/program.h"
+#include "app/theme.h"
 #include "app/update.h"
+#include "app/view.h"
 #include "model/message.h"
 #include "model/state.h"
 #include "runtime/window.h"
+#include "toolkit/testing.h"
 
 namespace {
 
@@ -48,7 +54,9 @@ void write_puzzles(const fs::path& root)
 }
 
 // Runs the program until it has drawn its first screen a few times, and keeps the last picture.
-std::optional<runtime::Screenshot> run_and_screenshot()
+// `settled` sees the state the last picture was drawn from.
+std::optional<runtime::Screenshot> run_and_screenshot(
+    std::function<void(const app::AppState&, const runtime::Screenshot&)> settled = {})
 {
     static std::optional<runtime::Screenshot> shot;
     static int shots = 0;
@@ -62,7 +70,7 @@ std::optional<runtime::Screenshot> run_and_screenshot()
                 return std::nullopt;
             });
     };
-    int code = app::run_program([take](app::AppState& state, Message message) -> Task {
+    int code = app::run_program([take, settled](app::AppState& state, Message message) -> Task {
         if (std::holds_alternative<Message::Started>(message.kind))
             return Task::batch({ app::update(state, std::move(message)), take() });
         if (auto* taken = std::get_if<Message::ScreenshotTaken>(&message.kind)) {
@@ -70,6 +78,8 @@ std::optional<runtime::Screenshot> run_and_screenshot()
             shot = taken->screenshot;
             if (++shots < 3)
                 return take();
+            if (settled)
+                settled(state, *shot);
             return Task::window(runtime::window_action::Close {});
         }
         return app::update(state, std::move(message));
@@ -170,6 +180,104 @@ TEST(AppWindow, WithoutThePuzzleFileTheDownloadPageShows)
     EXPECT_LT(board.count, 20000); // no board, at most a button in the theme colours
     // Text on the white page, and a button.
     EXPECT_GT(pixels.count(0, 0, shot->width, shot->height, 0x000000, 80), 200);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+}
+
+// Pixels of a label's emoji that are neither its background nor its text colour, nor a blend of
+// the two: a colour glyph has them, the replacement glyph drawn in the text colour has none.
+int colour_glyph_pixels(
+    const Pixels& pixels, toolkit::Rect area, std::uint32_t background, std::uint32_t text)
+{
+    auto channel = [](std::uint32_t rgb, int shift) { return float(rgb >> shift & 255); };
+    float b[3] = { channel(background, 16), channel(background, 8), channel(background, 0) };
+    float t[3] = { channel(text, 16), channel(text, 8), channel(text, 0) };
+    float d[3] = { t[0] - b[0], t[1] - b[1], t[2] - b[2] };
+    float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    int n = 0;
+    for (int y = int(area.y); y < int(area.bottom()); ++y)
+        for (int x = int(area.x); x < int(area.right()); ++x) {
+            const std::uint8_t* p = pixels.at(x, y);
+            float v[3] = { p[0] - b[0], p[1] - b[1], p[2] - b[2] };
+            float k
+                = dd > 0 ? std::clamp((v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd, 0.f, 1.f) : 0;
+            float e0 = v[0] - k * d[0], e1 = v[1] - k * d[1], e2 = v[2] - k * d[2];
+            n += e0 * e0 + e1 * e1 + e2 * e2 > 60.f * 60.f;
+        }
+    return n;
+}
+
+// The colour that fills most of the area (a control's background).
+std::uint32_t most_common(const Pixels& pixels, toolkit::Rect area)
+{
+    std::map<std::uint32_t, int> seen;
+    for (int y = int(area.y); y < int(area.bottom()); ++y)
+        for (int x = int(area.x); x < int(area.right()); ++x) {
+            const std::uint8_t* p = pixels.at(x, y);
+            ++seen[std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]];
+        }
+    return std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    })->first;
+}
+
+// The colour of the area farthest from `background` (the ink of a text).
+std::uint32_t farthest_from(const Pixels& pixels, toolkit::Rect area, std::uint32_t background)
+{
+    std::uint32_t best = background;
+    int best_distance = -1;
+    for (int y = int(area.y); y < int(area.bottom()); ++y)
+        for (int x = int(area.x); x < int(area.right()); ++x) {
+            const std::uint8_t* p = pixels.at(x, y);
+            int d = std::abs(p[0] - int(background >> 16 & 255))
+                + std::abs(p[1] - int(background >> 8 & 255))
+                + std::abs(p[2] - int(background & 255));
+            if (d > best_distance)
+                best_distance = d,
+                best = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        }
+    return best;
+}
+
+TEST(AppWindow, EmojiInRadioLabelsAndButtonsDrawInColour)
+{
+    fs::path root = new_user("emoji");
+    write_puzzles(root);
+    // The emoji and the plain rest of two labels on the first screen: the search page's
+    // "🌐 Puzzles DB" radio and the control centre's "🚀 Start" button.
+    struct Label {
+        toolkit::Rect emoji, rest;
+    };
+    std::optional<Label> radio, button;
+    auto shot = run_and_screenshot([&](const app::AppState& state, const runtime::Screenshot& s) {
+        // Where the labels are: the same view laid out headless at the window's size.
+        toolkit::testing::Harness<Message> ui(
+            { float(s.width) / s.scale, float(s.height) / s.scale }, app::theme(state));
+        ui.show(app::view(state));
+        auto split = [&](toolkit::Rect text, float size) {
+            float emoji_width = size * 1.1f;
+            return Label { { text.x, text.y, emoji_width, text.h },
+                { text.x + emoji_width + size * 0.3f, text.y, text.w - emoji_width - size * 0.3f,
+                    text.h } };
+        };
+        const toolkit::Node& source = ui.find_text("🌐 Puzzles DB");
+        toolkit::Rect r = ui.rect(source);
+        float label_x = r.x + source.widget_size + source.spacing;
+        radio = split({ label_x, r.y, r.right() - label_x, r.h }, source.text_size);
+        const toolkit::Node& start = ui.find_text("🚀 Start");
+        button = split(ui.rect(start), start.text_size);
+    });
+    ASSERT_TRUE(shot && radio && button);
+    Pixels pixels { *shot };
+    for (auto [name, label] : { std::pair { "radio", *radio }, std::pair { "button", *button } }) {
+        SCOPED_TRACE(name);
+        std::uint32_t background = most_common(pixels, label.rest);
+        std::uint32_t ink = farthest_from(pixels, label.rest, background);
+        // The text after the emoji has nothing but its ink on the background: the measure
+        // tells a colour glyph from a monochrome one.
+        EXPECT_LT(colour_glyph_pixels(pixels, label.rest, background, ink), 3);
+        EXPECT_GT(colour_glyph_pixels(pixels, label.emoji, background, ink), 20);
+    }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ protected:
         auto built = toolkit::Fonts::create(std::move(options));
         ASSERT_TRUE(built) << built.error().text();
         fonts = built->release();
+        // The faces and sizes the tests draw with, as texts on screen would ask for them.
+        for (float size : { 14.f, 16.f, 20.f })
+            for (const auto& face : { toolkit::FontFace::sans(), toolkit::FontFace::sans_bold(),
+                     toolkit::FontFace::mono() })
+                fonts->need(face, size, "");
+        ASSERT_TRUE(fonts->rebuild());
     }
     static void TearDownTestSuite()
     {
@@ -117,6 +124,47 @@ TEST_F(FontsTest, EmojiAreColouredGlyphs)
     EXPECT_TRUE(fonts->font(toolkit::FontFace::mono(), 16)->FindGlyphNoFallback(0x2699)->Colored);
 }
 
+TEST(Fonts, AtlasGrowsWithTheTextsThatNeedIt)
+{
+    toolkit::FontOptions options;
+    options.sizes = { 14, 16, 24 };
+    auto made = toolkit::Fonts::create(std::move(options));
+    ASSERT_TRUE(made) << made.error().text();
+    toolkit::Fonts& fonts = **made;
+    // At first: Latin at the default size, no Chinese, no emoji, nothing beyond the base ranges.
+    EXPECT_FALSE(fonts.is_stale());
+    EXPECT_TRUE(fonts.cjk_characters().empty());
+    EXPECT_TRUE(fonts.emoji().empty());
+    ImFont* sans = fonts.font(toolkit::FontFace::sans(), 16);
+    EXPECT_EQ(sans->FindGlyphNoFallback(0x2261), nullptr); // ≡
+    EXPECT_NE(sans->FindGlyphNoFallback(U'é'), nullptr);
+    EXPECT_FALSE(fonts.need(toolkit::FontFace::sans(), 16, "Search é → ♔")); // all there already
+
+    // A text with a symbol, Chinese and emoji, drawn bold at a size not baked yet.
+    const std::string text = " ≡ 设置 🌐 ⭐ Favorites";
+    EXPECT_TRUE(fonts.need(toolkit::FontFace::sans_bold(), 24, text));
+    EXPECT_TRUE(fonts.is_stale());
+    EXPECT_FALSE(fonts.need(toolkit::FontFace::sans_bold(), 24, text)); // asked once is enough
+    ASSERT_TRUE(fonts.rebuild());
+    EXPECT_FALSE(fonts.is_stale());
+    EXPECT_EQ(fonts.cjk_characters(), chars(U"置设"));
+    EXPECT_EQ(fonts.emoji(), chars(U"⭐🌐"));
+    ImFont* bold = fonts.font(toolkit::FontFace::sans_bold(), 24);
+    EXPECT_EQ(bold->FontSize, 24);
+    EXPECT_FALSE(fonts.is_stale());
+    for (char32_t code : base::decode_utf8(toolkit::display_text(text)))
+        EXPECT_NE(bold->FindGlyphNoFallback(static_cast<ImWchar>(code)), nullptr) << int(code);
+    EXPECT_TRUE(bold->FindGlyphNoFallback(0xE310)->Colored); // 🌐 at U+E000 + 0x310
+
+    // A size asked for the first time stands in with a baked one and is baked by the rebuild.
+    ImFont* interim = fonts.font(toolkit::FontFace::mono(), 13);
+    EXPECT_NE(interim, nullptr);
+    EXPECT_TRUE(fonts.is_stale());
+    ASSERT_TRUE(fonts.rebuild());
+    EXPECT_EQ(fonts.font(toolkit::FontFace::mono(), 13)->FontSize, 14);
+    EXPECT_NE(fonts.font(toolkit::FontFace::mono(), 13)->FindGlyphNoFallback(0x2261), nullptr);
+}
+
 TEST_F(FontsTest, PicksTheSmallestBakedSizeThatIsLargeEnough)
 {
     struct Case {
@@ -166,6 +214,8 @@ TEST(Fonts, RegisteredFamilyIsUsedByName)
     ASSERT_TRUE((*fonts)->rebuild());
     EXPECT_FALSE((*fonts)->is_stale());
     ASSERT_TRUE((*fonts)->has_family("Diagram Test"));
+    (*fonts)->need(toolkit::FontFace::named("Diagram Test"), 60, "iW");
+    ASSERT_TRUE((*fonts)->rebuild());
     ImFont* diagram = (*fonts)->font(toolkit::FontFace::named("Diagram Test"), 60);
     EXPECT_EQ(diagram->FontSize, 64); // registered families are baked large too
     // Monospaced: 'i' and 'W' advance alike.

@@ -144,7 +144,8 @@ TEST(Layout, TextMeasuresWithItsFontAndWrapsWhenBounded)
             container(text(sentence).id("wrapped")).width(120), text(sentence).id("long"))));
     Rect small = ui.rect(ui.find_id("small")), large = ui.rect(ui.find_id("large"));
     EXPECT_GT(small.w, 20);
-    EXPECT_NEAR(large.w, small.w * 2, small.w * 0.1f); // the same glyphs, scaled
+    // Twice the size, give or take the hinting of the glyphs baked at each size.
+    EXPECT_NEAR(large.w, small.w * 2, small.w * 0.2f);
     EXPECT_FLOAT_EQ(small.h, 16 * 1.3f);
     EXPECT_FLOAT_EQ(large.h, 32 * 1.3f);
     Rect wrapped = ui.rect(ui.find_id("wrapped")), long_line = ui.rect(ui.find_id("long"));

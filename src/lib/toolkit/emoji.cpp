@@ -106,18 +106,28 @@ std::string display_text(std::string_view utf8)
     return out;
 }
 
+std::vector<char32_t> emoji_in(std::string_view text)
+{
+    std::vector<char32_t> found;
+    auto chars = base::decode_utf8(text);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        bool selected = i + 1 < chars.size() && chars[i + 1] == emoji_selector;
+        if ((c >= emoji_plane_first && c <= emoji_plane_last) || is_default_bmp_emoji(c)
+            || (selected && may_take_selector(c)))
+            found.push_back(c);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 std::vector<char32_t> emoji_in(const std::vector<std::string>& texts)
 {
     std::vector<char32_t> found;
     for (const auto& text : texts) {
-        auto chars = base::decode_utf8(text);
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            char32_t c = chars[i];
-            bool selected = i + 1 < chars.size() && chars[i + 1] == emoji_selector;
-            if ((c >= emoji_plane_first && c <= emoji_plane_last) || is_default_bmp_emoji(c)
-                || (selected && may_take_selector(c)))
-                found.push_back(c);
-        }
+        auto some = emoji_in(std::string_view(text));
+        found.insert(found.end(), some.begin(), some.end());
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -32,6 +32,7 @@ std::optional<ImWchar> emoji_glyph_code(char32_t emoji);
 // planes count, and so do the BMP characters that show as emoji by default (⏳ ✅ ⭐ ...) or are
 // followed by the emoji selector U+FE0F (⚙️).
 std::vector<char32_t> emoji_in(const std::vector<std::string>& texts);
+std::vector<char32_t> emoji_in(std::string_view text);
 
 // A straight-alpha RGBA picture of one emoji.
 struct EmojiBitmap {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -37,6 +38,18 @@ namespace {
         { 0x2654, 0x265F },
         { 0xFFFD, 0xFFFD },
     };
+
+    bool in_base_ranges(char32_t c)
+    {
+        return std::any_of(std::begin(base_ranges), std::end(base_ranges),
+            [c](auto range) { return c >= range.first && c <= range.second; });
+    }
+
+    // Marks that never draw: selectors, the joiner and the isolates of translated texts.
+    bool is_invisible(char32_t c)
+    {
+        return c == 0x200D || c == 0xFE0E || c == 0xFE0F || (c >= 0x2066 && c <= 0x2069);
+    }
 
     std::mutex registry_mutex;
     std::vector<FontBytes> registry;
@@ -209,9 +222,20 @@ Result<void> register_font(std::string family, std::vector<std::uint8_t> data)
 }
 
 struct Fonts::Impl {
+    using FaceKey = std::pair<std::string, bool>;
+
     FontOptions options;
+    std::vector<float> registered_sizes;
     unsigned generation = 0;
     bool added = false;
+    // Asked for since the last build and not in the atlas.
+    bool pending = false;
+    double build_ms = 0;
+
+    // What texts asked for: faces at sizes, characters (less the emoji) and emoji.
+    std::set<std::pair<FaceKey, float>> wanted_faces;
+    std::set<char32_t> wanted_chars;
+    std::set<char32_t> wanted_emoji;
 
     // Font bytes outlive every atlas that points into them.
     std::map<std::string, std::shared_ptr<std::string>> files;
@@ -220,12 +244,12 @@ struct Fonts::Impl {
     std::unique_ptr<ImFontAtlas> atlas;
     std::unique_ptr<ImFontAtlas> retired;
     std::vector<std::vector<ImWchar>> ranges;
-    std::map<std::pair<std::string, bool>, std::vector<Baked>> faces;
+    std::map<FaceKey, std::vector<Baked>> faces;
     ImFont* default_font = nullptr;
 
     std::vector<char32_t> cjk;
     std::vector<char32_t> emoji;
-    EmojiFont emoji_font;
+    std::unique_ptr<EmojiFont> emoji_font; // opened for the first emoji
     std::map<char32_t, EmojiBitmap> emoji_bitmaps;
 
     Result<std::shared_ptr<std::string>> file(const std::string& family, bool bold)
@@ -242,6 +266,69 @@ struct Fonts::Impl {
         auto shared = std::make_shared<std::string>(std::move(*bytes));
         files[key] = shared;
         return shared;
+    }
+
+    bool is_registered(const std::string& family) const
+    {
+        return std::any_of(registered.begin(), registered.end(),
+            [&](const FontBytes& f) { return f.family == family; });
+    }
+
+    // Unknown families are drawn with the sans face of the same weight, so that is what they need.
+    FaceKey key_of(const FontFace& face) const
+    {
+        std::string family = canonical_family(face.family);
+        if (is_builtin(family))
+            return { family, face.bold };
+        if (is_registered(family))
+            return { family, false };
+        return { sans_family, face.bold };
+    }
+
+    float size_for(const FaceKey& key, float size) const
+    {
+        const std::vector<float>& ladder = is_builtin(key.first) ? options.sizes : registered_sizes;
+        for (float baked : ladder)
+            if (baked >= size - 0.01f)
+                return baked;
+        return ladder.back();
+    }
+
+    ImFont* baked_font(const FaceKey& key, float size) const
+    {
+        auto it = faces.find(key);
+        if (it == faces.end())
+            return nullptr;
+        for (const Baked& b : it->second)
+            if (b.size == size)
+                return b.font;
+        return nullptr;
+    }
+
+    void want_face(const FaceKey& key, float size)
+    {
+        if (!baked_font(key, size) && wanted_faces.insert({ key, size }).second)
+            pending = true;
+    }
+
+    // The characters and emoji of a text, with no face.
+    void want_text(std::string_view utf8)
+    {
+        bool ascii = std::all_of(
+            utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) // always in the atlas
+            return;
+        std::vector<char32_t> in_text = emoji_in(utf8);
+        for (char32_t e : in_text)
+            if (wanted_emoji.insert(e).second)
+                pending = true;
+        for (char32_t c : base::decode_utf8(utf8)) {
+            if (c < 0x20 || c > 0xFFFF || (c >= 0xE000 && c <= 0xF8FF) || is_invisible(c)
+                || in_base_ranges(c) || std::binary_search(in_text.begin(), in_text.end(), c))
+                continue;
+            if (wanted_chars.insert(c).second)
+                pending = true;
+        }
     }
 
     Result<void> build();
@@ -267,8 +354,18 @@ Result<std::unique_ptr<Fonts>> Fonts::create(FontOptions options)
         if (auto added = fonts->add(std::move(font)); !added)
             return tl::unexpected(added.error());
     options.registered.clear();
-    fonts->m_impl->options = std::move(options);
-    if (auto built = fonts->m_impl->build(); !built)
+    Impl& impl = *fonts->m_impl;
+    impl.registered_sizes = options.sizes;
+    impl.registered_sizes.insert(impl.registered_sizes.end(), std::begin(registered_extra_sizes),
+        std::end(registered_extra_sizes));
+    std::sort(impl.registered_sizes.begin(), impl.registered_sizes.end());
+    impl.registered_sizes.erase(
+        std::unique(impl.registered_sizes.begin(), impl.registered_sizes.end()),
+        impl.registered_sizes.end());
+    for (const std::string& text : options.texts)
+        impl.want_text(text);
+    impl.options = std::move(options);
+    if (auto built = impl.build(); !built)
         return tl::unexpected(built.error());
     return fonts;
 }
@@ -285,7 +382,7 @@ Result<void> Fonts::add(FontBytes font)
 
 bool Fonts::is_stale() const
 {
-    return m_impl->added || m_impl->generation != registry_generation.load();
+    return m_impl->added || m_impl->pending || m_impl->generation != registry_generation.load();
 }
 
 Result<void> Fonts::rebuild()
@@ -293,8 +390,18 @@ Result<void> Fonts::rebuild()
     return m_impl->build();
 }
 
+bool Fonts::need(const FontFace& face, float size, std::string_view utf8)
+{
+    bool was = m_impl->pending;
+    auto key = m_impl->key_of(face);
+    m_impl->want_face(key, m_impl->size_for(key, size));
+    m_impl->want_text(utf8);
+    return m_impl->pending && !was;
+}
+
 Result<void> Fonts::Impl::build()
 {
+    auto started = std::chrono::steady_clock::now();
     // 1. Take in what was registered from outside.
     {
         std::lock_guard lock(registry_mutex);
@@ -305,35 +412,27 @@ Result<void> Fonts::Impl::build()
         }
     }
     added = false;
+    pending = false;
 
-    // 2. The characters: the texts' own, less the emoji, which get colour glyphs instead.
-    emoji = emoji_in(options.texts);
-    std::set<char32_t> wanted;
-    for (const auto& text : options.texts)
-        for (char32_t c : base::decode_utf8(text))
-            if (c >= 0x20 && c <= 0xFFFF && !(c >= 0xE000 && c <= 0xF8FF))
-                wanted.insert(c);
-    std::set<char32_t> from_texts = wanted;
+    // 2. The characters: those asked for besides the base ranges; the emoji get colour glyphs.
+    emoji.assign(wanted_emoji.begin(), wanted_emoji.end());
+    std::set<char32_t> wanted = wanted_chars;
     for (auto [first, last] : base_ranges)
         for (char32_t c = first; c <= last; ++c)
             wanted.insert(c);
     for (char32_t e : emoji)
         wanted.erase(e);
-    for (char32_t invisible : { 0x200D, 0xFE0E, 0xFE0F, 0x2066, 0x2067, 0x2068, 0x2069 })
-        wanted.erase(invisible);
 
     auto sans = file(sans_family, false);
     if (!sans)
         return tl::unexpected(sans.error());
-    auto sans_bold = file(sans_family, true);
-    auto mono = file(mono_family, false);
 
     // 3. What the texts need, DejaVu lacks and Noto Sans CJK SC has is merged in, and only
     // that. The collection is large, so it is read only when something is missing.
     FaceInfo sans_info = inspect_face(**sans, 0, wanted);
     std::set<char32_t> missing;
-    for (char32_t c : wanted)
-        if (!sans_info.covered.count(c) && from_texts.count(c))
+    for (char32_t c : wanted_chars)
+        if (!sans_info.covered.count(c))
             missing.insert(c);
     Result<std::shared_ptr<std::string>> cjk_file = fail("not needed");
     Result<std::shared_ptr<std::string>> cjk_bold = fail("not needed");
@@ -389,9 +488,11 @@ Result<void> Fonts::Impl::build()
               config.OversampleH = config.OversampleV = 1;
               return atlas->AddFont(&config);
           };
-    float emoji_aspect = emoji_font.aspect();
+    if (!emoji.empty() && !emoji_font)
+        emoji_font = std::make_unique<EmojiFont>();
+    float emoji_aspect = emoji_font ? emoji_font->aspect() : 1.0f;
     auto add_emoji = [&](ImFont* font, float size) {
-        if (!emoji_font.is_open())
+        if (!emoji_font || !emoji_font->is_open())
             return;
         int height = static_cast<int>(std::lround(size));
         int width = static_cast<int>(std::lround(size * emoji_aspect));
@@ -404,46 +505,53 @@ Result<void> Fonts::Impl::build()
             emoji_rects.push_back({ rect, e, font });
         }
     };
-    auto add_face = [&](const std::string& family, bool bold, const std::string& bytes,
-                        const std::string* cjk_bytes, const std::vector<float>& sizes,
-                        const ImWchar* glyphs) {
-        auto& baked = faces[{ family, bold }];
-        for (float size : sizes) {
-            ImFont* font = add_font(bytes, 0, size, glyphs, false);
-            if (cjk_bytes && !cjk_set.empty())
-                add_font(*cjk_bytes, cjk_index, std::round(size * cjk_ratio), cjk_ranges, true);
+    auto add_face = [&](const FaceKey& key, const std::string& bytes, const std::string* cjk_bytes,
+                        float size, const ImWchar* glyphs, bool with_emoji) {
+        ImFont* font = add_font(bytes, 0, size, glyphs, false);
+        if (cjk_bytes && !cjk_set.empty())
+            add_font(*cjk_bytes, cjk_index, std::round(size * cjk_ratio), cjk_ranges, true);
+        if (with_emoji)
             add_emoji(font, size);
-            baked.push_back({ size, font });
-        }
+        faces[key].push_back({ size, font });
     };
+    Result<std::shared_ptr<std::string>> sans_bold = fail("not needed");
+    bool needs_bold = false, needs_mono = false;
+    for (const auto& [key, size] : wanted_faces)
+        needs_bold = needs_bold || (key.first == sans_family && key.second),
+        needs_mono = needs_mono || key.first == mono_family;
+    if (needs_bold)
+        sans_bold = file(sans_family, true);
+    Result<std::shared_ptr<std::string>> mono = fail("not needed");
+    if (needs_mono)
+        mono = file(mono_family, false);
+    const std::string* cjk_regular_bytes = cjk_file ? cjk_file->get() : nullptr;
+    const std::string* cjk_bold_bytes = cjk_bold ? cjk_bold->get() : nullptr;
 
     // ImGui's default font is the first one added.
-    add_face(sans_family, false, **sans, cjk_file ? cjk_file->get() : nullptr,
-        { options.default_size }, text_ranges);
-    default_font = faces[{ sans_family, false }].front().font;
-    std::vector<float> other_sizes;
-    for (float size : options.sizes)
-        if (size != options.default_size)
-            other_sizes.push_back(size);
-    add_face(
-        sans_family, false, **sans, cjk_file ? cjk_file->get() : nullptr, other_sizes, text_ranges);
-    add_face(sans_family, true, sans_bold ? **sans_bold : **sans,
-        cjk_bold ? cjk_bold->get() : nullptr, options.sizes, text_ranges);
-    if (mono)
-        add_face(mono_family, false, **mono, nullptr, options.sizes, text_ranges);
-    std::vector<float> registered_sizes = options.sizes;
-    registered_sizes.insert(registered_sizes.end(), std::begin(registered_extra_sizes),
-        std::end(registered_extra_sizes));
-    std::sort(registered_sizes.begin(), registered_sizes.end());
-    registered_sizes.erase(
-        std::unique(registered_sizes.begin(), registered_sizes.end()), registered_sizes.end());
-    for (const auto& font : registered) {
-        if (font.data.empty())
-            return fail("font has no data", font.family);
-        files[font.family + "/registered"]
-            = std::make_shared<std::string>(font.data.begin(), font.data.end());
-        add_face(font.family, false, *files[font.family + "/registered"], nullptr, registered_sizes,
-            registered_ranges);
+    const FaceKey sans_key { sans_family, false };
+    add_face(sans_key, **sans, cjk_regular_bytes, options.default_size, text_ranges, true);
+    default_font = faces[sans_key].front().font;
+    for (const auto& [key, size] : wanted_faces) {
+        if (key == sans_key && size == options.default_size)
+            continue;
+        if (key == sans_key)
+            add_face(key, **sans, cjk_regular_bytes, size, text_ranges, true);
+        else if (key.first == sans_family)
+            add_face(
+                key, sans_bold ? **sans_bold : **sans, cjk_bold_bytes, size, text_ranges, true);
+        else if (key.first == mono_family) {
+            if (mono)
+                add_face(key, **mono, cjk_regular_bytes, size, text_ranges, true);
+        } else if (auto it = std::find_if(registered.begin(), registered.end(),
+                       [&](const FontBytes& f) { return f.family == key.first; });
+                   it != registered.end()) {
+            if (it->data.empty())
+                return fail("font has no data", it->family);
+            auto& bytes = files[it->family + "/registered"];
+            if (!bytes)
+                bytes = std::make_shared<std::string>(it->data.begin(), it->data.end());
+            add_face(key, *bytes, nullptr, size, registered_ranges, false);
+        }
     }
     for (auto& [key, baked] : faces)
         std::sort(baked.begin(), baked.end(),
@@ -459,7 +567,7 @@ Result<void> Fonts::Impl::build()
         const ImFontAtlasCustomRect* rect = atlas->GetCustomRectByIndex(rect_index);
         auto cached = emoji_bitmaps.find(e);
         if (cached == emoji_bitmaps.end()) {
-            auto rendered = emoji_font.render(e);
+            auto rendered = emoji_font->render(e);
             cached
                 = emoji_bitmaps.emplace(e, rendered ? std::move(*rendered) : EmojiBitmap {}).first;
         }
@@ -474,6 +582,14 @@ Result<void> Fonts::Impl::build()
         if (auto* glyph = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(*emoji_glyph_code(e))))
             glyph->Colored = 1;
     }
+    // The texture is taken from the RGBA pixels; the alpha copy would only hold memory.
+    IM_FREE(atlas->TexPixelsAlpha8);
+    atlas->TexPixelsAlpha8 = nullptr;
+    // A face that could not be baked (a missing monospace file, a family never registered)
+    // stays wanted but no longer makes the atlas stale.
+    pending = false;
+    build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                   .count();
     return {};
 }
 
@@ -501,19 +617,34 @@ namespace {
 
 ImFont* Fonts::font(const FontFace& face, float size) const
 {
-    std::string family = canonical_family(face.family);
-    bool bold = is_builtin(family) && face.bold;
-    auto it = m_impl->faces.find({ family, bold });
-    if (it == m_impl->faces.end())
-        it = m_impl->faces.find({ sans_family, face.bold });
-    if (it == m_impl->faces.end())
-        return m_impl->default_font;
+    Impl& impl = *m_impl;
+    auto key = impl.key_of(face);
+    float wanted = impl.size_for(key, size);
+    if (ImFont* exact = impl.baked_font(key, wanted))
+        return exact;
+    impl.want_face(key, wanted);
+    // Until the next rebuild: the nearest size baked of the face, or of the sans face.
+    auto it = impl.faces.find(key);
+    if (it == impl.faces.end())
+        it = impl.faces.find({ sans_family, key.second });
+    if (it == impl.faces.end())
+        return impl.default_font;
     return pick(it->second, size)->font;
 }
 
 float Fonts::baked_size(const FontFace& face, float size) const
 {
     return font(face, size)->FontSize;
+}
+
+std::size_t Fonts::texture_bytes() const
+{
+    return static_cast<std::size_t>(m_impl->atlas->TexWidth) * m_impl->atlas->TexHeight * 4;
+}
+
+double Fonts::last_build_ms() const
+{
+    return m_impl->build_ms;
 }
 
 const std::vector<char32_t>& Fonts::cjk_characters() const
@@ -529,8 +660,7 @@ const std::vector<char32_t>& Fonts::emoji() const
 bool Fonts::has_family(std::string_view family) const
 {
     std::string name = canonical_family(family);
-    return std::any_of(m_impl->faces.begin(), m_impl->faces.end(),
-        [&](const auto& f) { return f.first.first == name; });
+    return is_builtin(name) || m_impl->is_registered(name);
 }
 
 }

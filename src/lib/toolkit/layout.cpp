@@ -77,6 +77,12 @@ namespace {
             node.uid = node.id.empty() ? path : ImHashStr(node.id.c_str(), node.id.size(), 0x746b);
             node.responsive_parent = responsive;
             if (!node.texts_ready) {
+                if (node.kind != Kind::Image)
+                    m_resources.need(node.font, node.text_size, node.text);
+                if (!node.placeholder.empty())
+                    m_resources.need(node.font, node.text_size, node.placeholder);
+                for (const std::string& option : node.options)
+                    m_resources.need(node.font, node.text_size, option);
                 if (node.kind != Kind::TextInput && node.kind != Kind::TextEditor
                     && node.kind != Kind::Image)
                     node.shown = display_text(node.text);

@@ -189,6 +189,7 @@ void geometry(ImDrawList* list, const draw::Geometry& geometry, Point o, Resourc
                 list->PathLineTo(v(p + o));
             list->PathFillConvex(s->color.packed());
         } else if (auto* s = std::get_if<Text>(&shape)) {
+            resources.need(s->font, s->size, s->content);
             ImFont* font = resources.font(s->font, s->size);
             std::string shown = display_text(s->content);
             auto lines = break_lines(shown, font, s->size, unbounded);

@@ -33,6 +33,12 @@ public:
     // The font to draw `face` at `size` pixels with; text is drawn and measured with this font
     // scaled to `size`. Never null: an unknown family falls back to the sans font.
     virtual ImFont* font(const FontFace& face, float size) = 0;
+    // Tells the fonts that `utf8` will be drawn with `face` at `size`, so that their next build
+    // holds its characters. Hosts whose fonts are fixed ignore it.
+    virtual void need(const FontFace& face, float size, std::string_view utf8)
+    {
+        (void)face, (void)size, (void)utf8;
+    }
     // The texture of the image file at `path` rendered at exactly width × height pixels, or
     // null when there is none (headless runs, unreadable files); null draws nothing.
     virtual ImTextureID image(const std::string& path, int width, int height) = 0;

@@ -222,6 +222,8 @@ namespace detail {
 
         void draw()
         {
+            // The layout tells the fonts what the texts need; begin_frame then grows the atlas.
+            m_surface.prepare(m_window.resources(), m_window.size());
             if (m_window.begin_frame())
                 m_surface.invalidate();
             m_theme.emplace(m_app.theme(*m_state)); // asked whenever the window draws
@@ -229,6 +231,9 @@ namespace detail {
             bool read_back = !m_screenshots.empty();
             auto shot = m_window.end_frame(m_theme->palette().background, read_back);
             m_pacer.drew();
+            // A canvas drew a text the atlas lacks: the next frame has it.
+            if (m_window.fonts().is_stale())
+                m_pacer.poke();
             for (auto& e : emitted)
                 if (auto message = m_element->message(e))
                     m_ready.push_back({ std::move(*message), {} });

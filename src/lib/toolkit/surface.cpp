@@ -31,6 +31,20 @@ const Node& Surface::root() const
 void Surface::invalidate()
 {
     m->dirty = true;
+    std::vector<Node*> stack { &m->root };
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->measured_wrap = -1;
+        for (Node& child : n->children)
+            stack.push_back(&child);
+    }
+}
+
+void Surface::prepare(Resources& resources, Size viewport)
+{
+    m->resources = &resources;
+    m->refresh_layout(viewport);
 }
 
 std::vector<Emitted> Surface::frame(const Theme& theme, Resources& resources)

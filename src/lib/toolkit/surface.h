@@ -28,8 +28,13 @@ public:
     // open menu, a running drag, a focused text input) carries over to the new tree.
     void set_root(Node root);
     const Node& root() const;
-    // Lays out again at the next frame even if neither tree nor size changed.
+    // Lays out and measures every text again at the next frame even if neither tree nor size
+    // changed: the fonts did.
     void invalidate();
+
+    // Lays the tree out ahead of the frame (only when it or the size changed), so that the fonts
+    // learn what its texts need before the frame begins and can grow in time for it.
+    void prepare(Resources&, Size viewport);
 
     std::vector<Emitted> frame(const Theme&, Resources&);
 

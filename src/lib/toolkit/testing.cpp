@@ -9,14 +9,14 @@
 namespace toolkit::testing {
 namespace {
 
-    // The atlas takes a while to build, so every harness of a test program shares one.
+    // Every harness of a test program shares one atlas, which grows with what their texts need.
     Fonts* shared_fonts()
     {
         static std::unique_ptr<Fonts> fonts;
         static std::once_flag once;
         std::call_once(once, [] {
+            // The window's sizes, so that texts measure as they do in the program's window.
             FontOptions options;
-            options.sizes = { 13, 16, 24 };
             if (auto made = Fonts::create(std::move(options)))
                 fonts = std::move(*made);
         });
@@ -138,6 +138,15 @@ std::vector<Emitted> Headless::frame(Surface& surface, const Theme& theme)
 {
     Current current(m_impl->context);
     ImGuiIO& io = ImGui::GetIO();
+    // As the window does: the layout tells the fonts what the texts need before the frame.
+    if (Fonts* fonts = m_impl->loaded ? shared_fonts() : nullptr) {
+        surface.prepare(m_impl->resources(), m_size);
+        if (fonts->is_stale() && fonts->rebuild())
+            surface.invalidate();
+        // Another harness may have grown the shared atlas since this one's last frame.
+        io.Fonts = fonts->atlas();
+        io.FontDefault = fonts->default_font();
+    }
     io.DisplaySize = { m_size.width, m_size.height };
     io.DeltaTime = 1.f / 60;
     ImGui::NewFrame();

@@ -34,6 +34,10 @@ public:
     {
     }
     ImFont* font(const FontFace& face, float size) override { return m_fonts.font(face, size); }
+    void need(const FontFace& face, float size, std::string_view utf8) override
+    {
+        m_fonts.need(face, size, utf8);
+    }
     ImTextureID image(const std::string& path, int width, int height) override
     {
         return m_images.image(path, width, height);
