@@ -246,13 +246,30 @@ def main():
 
         dark = font.createChar(ord(letter), letter)
         dark.clear()
-        dark.foreground = hatch.dup()
         around = silhouette.foreground.dup()
         around.stroke("circular", 2 * MARGIN, "round", "round")
         grown = silhouette.foreground.dup() + around
         grown.removeOverlap()
-        subtract(dark, grown)
-        union(dark, ink.foreground)
+        # Each band is intersected with the square less the grown piece. Cutting the piece out
+        # of the whole hatching at once trips fontforge's overlap removal, which then keeps a
+        # stripe across the piece and drops another beside it. The bands keep their distance
+        # from the ink, so the two join without another overlap pass.
+        outside = fontforge.layer()
+        square = fontforge.contour()
+        for x, y in ((0, 0), (0, EM), (EM, EM), (EM, 0)):
+            square += fontforge.point(x, y)
+        square.closed = True
+        outside += square
+        for contour in grown:
+            outside += contour
+        outside.correctDirection()
+        kept = fontforge.layer()
+        for band in hatch:
+            both = outside.dup()
+            both += band
+            both.intersect()
+            kept += both
+        dark.foreground = kept + ink.foreground
         dark.width = EM
 
         # The picture: the piece's silhouette on paper white, its ink on top.
