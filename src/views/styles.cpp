@@ -106,7 +106,8 @@ ContainerStyle report_card_style(const Theme& t)
 }
 ButtonStyle generate_report_button_style(const Theme&, ButtonStatus)
 {
-    return flat(rgb(0.1f, 0.5f, 0.8f), toolkit::white, 6);
+    // Dark enough for white text to read (4.5 : 1 and more).
+    return flat(rgb(0.08f, 0.45f, 0.74f), toolkit::white, 6);
 }
 ButtonStyle close_dashboard_button_style(const Theme&, ButtonStatus)
 {
@@ -244,7 +245,8 @@ ButtonStyle panel_button_style(const Theme& theme, ButtonStatus status)
         break;
     case ButtonStatus::Disabled:
         style.background = p.background.stronger.color;
-        style.text_color = square_text;
+        // Dark themes' shade is too dark for the squares' text colour: it turns white.
+        style.text_color = toolkit::readable(p.background.stronger.color, square_text);
         style.border.color = p.primary.base.color;
         break;
     case ButtonStatus::Active:
@@ -364,7 +366,8 @@ ContainerStyle update_card_style(const Theme& t)
 }
 ButtonStyle update_button_style(const Theme&, ButtonStatus status)
 {
-    return hover_button(status, rgb(0.24f, 0.52f, 0.78f), rgb(0.2f, 0.46f, 0.7f), 8);
+    // Dark enough for white text to read (4.5 : 1 and more), hovered a shade darker.
+    return hover_button(status, rgb(0.2f, 0.46f, 0.7f), rgb(0.16f, 0.4f, 0.62f), 8);
 }
 
 }

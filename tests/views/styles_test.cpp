@@ -100,9 +100,9 @@ TEST(FixedButtons, HoverChangesOnlyTheBackground)
     EXPECT_EQ(views::open_file_button_style(theme, ButtonStatus::Active).background,
         Color::rgb(0.12f, 0.23f, 0.35f));
     EXPECT_EQ(views::update_button_style(theme, ButtonStatus::Hovered).background,
-        Color::rgb(0.2f, 0.46f, 0.7f));
+        Color::rgb(0.16f, 0.4f, 0.62f));
     EXPECT_EQ(views::update_button_style(theme, ButtonStatus::Pressed).background,
-        Color::rgb(0.24f, 0.52f, 0.78f));
+        Color::rgb(0.2f, 0.46f, 0.7f));
     EXPECT_EQ(
         views::update_button_style(theme, ButtonStatus::Pressed).border.radius, toolkit::Radius(8));
 }
