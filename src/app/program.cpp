@@ -16,6 +16,7 @@
 #include "toolkit/run.h"
 #include "views/board_grid.h"
 #include "views/embedded.h"
+#include "views/main_view.h"
 
 namespace app {
 
@@ -24,6 +25,8 @@ toolkit::WindowSettings window_settings(const PellmoraConfig& settings)
     toolkit::WindowSettings window;
     window.title = std::string(window_title);
     window.size = { settings.window_width, settings.window_height };
+    // Smaller, the mode bar's radios would overlap and the right column be cut off.
+    window.min_size = views::minimum_window_size;
     window.icon = window_icon();
     // The atlas starts small and grows with the texts on screen (Chinese and emoji included).
     window.fonts.default_size = 16;

@@ -56,7 +56,7 @@ namespace {
 float square_size_for(
     toolkit::Size area, bool right_panel_visible, bool show_coordinates, bool eval_bar_shown)
 {
-    float width = area.width - (right_panel_visible ? 190.0f : 180.0f);
+    float width = area.width - (right_panel_visible ? right_column_width + column_gap : 180.0f);
     float height = area.height - (right_panel_visible ? 130.0f : 120.0f);
     if (show_coordinates) {
         width -= 20;
@@ -108,7 +108,9 @@ Element<Message> board_column(const app::AppState& state, toolkit::Size area)
         toolkit::row(toolkit::space(lead, 0), player_bar_view(bottom, state.piece_images)))
                                   .spacing(6);
 
-    const float column_width = 8 * s + (eval_bar ? 20.0f : 0.0f) + (coordinates ? 20.0f : 0.0f);
+    // Small boards leave the column at the mode bar's width, so its radios never overlap.
+    const float column_width = std::max(
+        mode_bar_width, 8 * s + (eval_bar ? 20.0f : 0.0f) + (coordinates ? 20.0f : 0.0f));
     return toolkit::column(std::move(boards),
         toolkit::text(state.mode == board::PlayMode::Puzzle ? state.status : std::string()),
         toolkit::space(0, 12), mode_bar(state))
@@ -123,9 +125,9 @@ Element<Message> main_view(const app::AppState& state, toolkit::Size area, SideP
     Element<Message> right = right_column(state, std::move(pages));
     if (!state.right_panel_visible)
         return toolkit::container(std::move(column));
-    return toolkit::row(
-        toolkit::container(std::move(column)), toolkit::container(std::move(right)).width(430))
-        .spacing(10);
+    return toolkit::row(toolkit::container(std::move(column)),
+        toolkit::container(std::move(right)).width(right_column_width))
+        .spacing(column_gap);
 }
 
 }

@@ -8,7 +8,20 @@
 
 namespace views {
 
-// The side of a board square for the area the main screen fills.
+// The main screen's fixed widths: the right column and its gap, and the mode bar under the board
+// (the side pick list and the five mode radios), which the board column is never narrower than.
+inline constexpr float right_column_width = 430;
+inline constexpr float column_gap = 10;
+inline constexpr float mode_bar_width = 570;
+
+// The smallest window the main screen fits in: the narrowest board column beside the right
+// column, over the smallest board (25-px squares) with its bars.
+inline constexpr toolkit::Size minimum_window_size {
+    mode_bar_width + column_gap + right_column_width, 130 + 8 * 25
+};
+
+// The side of a board square for the area the main screen fills. Beside the right column the
+// board leaves its room.
 float square_size_for(
     toolkit::Size area, bool right_panel_visible, bool show_coordinates, bool eval_bar_shown);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <variant>
 #include "app/program.h"
+#include "app/settings.h"
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/view.h"
@@ -19,6 +20,7 @@
 #include "model/state.h"
 #include "runtime/window.h"
 #include "toolkit/testing.h"
+#include "views/main_view.h"
 
 namespace {
 
@@ -278,6 +280,21 @@ TEST(AppWindow, EmojiInRadioLabelsAndButtonsDrawInColour)
         EXPECT_LT(colour_glyph_pixels(pixels, label.rest, background, ink), 3);
         EXPECT_GT(colour_glyph_pixels(pixels, label.emoji, background, ink), 20);
     }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+}
+
+TEST(AppWindow, SavedSmallSizeOpensAtTheMinimumTheScreenFitsIn)
+{
+    fs::path root = new_user("small");
+    write_puzzles(root);
+    app::save_window_state(500, 300, false); // left by an older version, or by hand
+    auto shot = run_and_screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(
+        std::lround(shot->width / shot->scale), std::lround(views::minimum_window_size.width));
+    EXPECT_EQ(
+        std::lround(shot->height / shot->scale), std::lround(views::minimum_window_size.height));
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
 }

@@ -54,6 +54,22 @@ TEST(Window, OpensAtItsLogicalSizeAndAnswersActions)
     EXPECT_NE(second.error().text().find("open already"), std::string::npos);
 }
 
+TEST(Window, NeverSmallerThanItsMinimumSize)
+{
+    toolkit::WindowSettings settings = small_window();
+    settings.min_size = { 400, 300 };
+    auto opened = toolkit::Window::open(settings);
+    ASSERT_TRUE(opened) << opened.error().text();
+    auto& window = **opened;
+    EXPECT_EQ(window.size(), (toolkit::Size { 400, 300 })); // asked for 320 × 200
+    window.perform(runtime::window_action::Resize { 200, 500 });
+    window.wait(0);
+    EXPECT_EQ(window.size(), (toolkit::Size { 400, 500 }));
+    window.perform(runtime::window_action::Resize { 640, 480 });
+    window.wait(0);
+    EXPECT_EQ(window.size(), (toolkit::Size { 640, 480 }));
+}
+
 TEST(Window, IconsAndMaximizeFalseLeaveTheWindowAsItIs)
 {
     auto settings = small_window();

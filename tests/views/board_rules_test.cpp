@@ -26,10 +26,11 @@ TEST(SquareSize, FollowsTheMarginsOfEachPanelAndSwitch)
         float expected;
     };
     const Case cases[] = {
-        { { 1010, 680 }, true, false, true, 68 }, // min(800, 550) / 8 = 68.75
+        { { 1010, 680 }, true, false, true, 68 }, // min(550, 550) / 8 = 68.75
         { { 1010, 680 }, false, false, false, 70 }, // min(830, 560)
-        { { 1010, 680 }, true, true, true, 66 }, // min(780, 530)
+        { { 1010, 680 }, true, true, true, 66 }, // min(530, 530)
         { { 1400, 400 }, true, false, false, 33 }, // height decides: 270 / 8
+        { { 1010, 1000 }, true, false, true, 68 }, // the right column keeps its 440 px
         { { 300, 200 }, true, false, false, 25 }, // below the floor of 25
         { { 0, 0 }, false, true, true, 25 },
     };

@@ -248,6 +248,10 @@ Result<std::unique_ptr<Window>> Window::open(WindowSettings settings)
         SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!impl.window)
         return fail(std::string("cannot create the window: ") + SDL_GetError());
+    if (settings.min_size.width >= 1 && settings.min_size.height >= 1)
+        SDL_SetWindowMinimumSize(impl.window,
+            static_cast<int>(std::lround(settings.min_size.width)),
+            static_cast<int>(std::lround(settings.min_size.height)));
     impl.context = SDL_GL_CreateContext(impl.window);
     if (!impl.context) {
         glsl = "#version 130";

@@ -20,6 +20,9 @@ namespace toolkit {
 struct WindowSettings {
     std::string title;
     Size size { 1024, 768 }; // logical pixels
+    // The user cannot make the window smaller than this (logical pixels; 0 × 0: no limit). A
+    // smaller `size` opens at the minimum.
+    Size min_size { 0, 0 };
     std::optional<Picture> icon; // RGBA; none keeps the system's
     FontOptions fonts;
     bool resizable = true;
