@@ -230,6 +230,9 @@ struct Fonts::Impl {
     bool added = false;
     // Asked for since the last build and not in the atlas.
     bool pending = false;
+    // The face and size need() was last asked for, baked or wanted since.
+    std::optional<FontFace> last_face;
+    float last_size = 0;
     double build_ms = 0;
 
     // What texts asked for: faces at sizes, characters (less the emoji) and emoji.
@@ -392,11 +395,17 @@ Result<void> Fonts::rebuild()
 
 bool Fonts::need(const FontFace& face, float size, std::string_view utf8)
 {
-    bool was = m_impl->pending;
-    auto key = m_impl->key_of(face);
-    m_impl->want_face(key, m_impl->size_for(key, size));
-    m_impl->want_text(utf8);
-    return m_impl->pending && !was;
+    Impl& impl = *m_impl;
+    bool was = impl.pending;
+    // Long lists ask for one face and size row after row.
+    if (!(impl.last_face && *impl.last_face == face && impl.last_size == size)) {
+        auto key = impl.key_of(face);
+        impl.want_face(key, impl.size_for(key, size));
+        impl.last_face = face;
+        impl.last_size = size;
+    }
+    impl.want_text(utf8);
+    return impl.pending && !was;
 }
 
 Result<void> Fonts::Impl::build()
@@ -413,6 +422,7 @@ Result<void> Fonts::Impl::build()
     }
     added = false;
     pending = false;
+    last_face.reset(); // a family taken in changes what a face stands for
 
     // 2. The characters: those asked for besides the base ranges; the emoji get colour glyphs.
     emoji.assign(wanted_emoji.begin(), wanted_emoji.end());

@@ -77,7 +77,7 @@ namespace {
             node.uid = node.id.empty() ? path : ImHashStr(node.id.c_str(), node.id.size(), 0x746b);
             node.responsive_parent = responsive;
             if (!node.texts_ready) {
-                if (node.kind != Kind::Image)
+                if (node.kind != Kind::Image && !node.text.empty())
                     m_resources.need(node.font, node.text_size, node.text);
                 if (!node.placeholder.empty())
                     m_resources.need(node.font, node.text_size, node.placeholder);
