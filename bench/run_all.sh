@@ -16,6 +16,12 @@ out="$here/RESULTS.md"
     echo '```'
     sh "$here/run_puzzle_search.sh" "$build" 2>&1
     echo '```'
+    echo
+    echo '## PGN reading and replay (bench/run_pgn_read.sh)'
+    echo
+    echo '```'
+    sh "$here/run_pgn_read.sh" "$build" 2>&1
+    echo '```'
 } >"$out.new"
 mv "$out.new" "$out"
 cat "$out"

@@ -1,11 +1,15 @@
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include "base/files.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
 #include "pgn/games.h"
+#include "pgn/visitor.h"
 
 namespace {
 
@@ -75,6 +79,34 @@ TEST(Games, ReadsACorpusAndReportsTheBrokenGame)
     EXPECT_EQ(en_passant.result, "1/2-1/2");
     for (const pgn::Game& game : games)
         EXPECT_TRUE(game.problems.empty()) << game.number << ": " << game.problems.front().text();
+}
+
+TEST(Games, ReadsAFileOneGameAtATimeAndListsTheGamesLeftOut)
+{
+    const std::string corpus = read_fixture("corpus.pgn");
+    const std::string text = corpus + "\n[Event \"long\"]\n\n1. e4 "
+        + std::string(pgn::max_line_bytes + 1, ' ') + "\n*\n" + corpus;
+    const auto path = std::filesystem::path(TNK_BINARY_DIR) / "games_test_file.pgn";
+    std::ofstream(path, std::ios::binary) << text;
+
+    std::vector<pgn::Game> games;
+    auto skipped = pgn::for_each_game(path, [&](pgn::Game&& game) { games.push_back(game); });
+    ASSERT_TRUE(skipped) << skipped.error().text();
+    ASSERT_EQ(skipped->size(), 1u);
+    EXPECT_TRUE((*skipped)[0].message.starts_with("game 6: line "));
+    EXPECT_TRUE((*skipped)[0].message.ends_with(" is longer than 16 MiB: the game is skipped"));
+    auto summary = [](const std::vector<pgn::Game>& list) {
+        std::vector<std::string> lines;
+        for (const pgn::Game& game : list)
+            lines.push_back(fmt::format("{} @{} {} {} {}", game.number, game.line,
+                uci_line(game.moves), game.result, game.problems.size()));
+        return lines;
+    };
+    EXPECT_EQ(summary(games), summary(pgn::read_games(text)));
+    EXPECT_EQ(games.size(), 10u);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(pgn::for_each_game(path, [](pgn::Game&&) {}));
 }
 
 TEST(Games, StartsFromAPlayableFenTagOnly)

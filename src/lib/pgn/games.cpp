@@ -1,5 +1,6 @@
 #include "pgn/games.h"
 
+#include <functional>
 #include <fmt/core.h>
 #include "chess/fen.h"
 #include "chess/san.h"
@@ -10,12 +11,17 @@ namespace {
 
     class GameCollector final : public Visitor {
     public:
-        std::vector<Game> games;
+        explicit GameCollector(const std::function<void(Game&&)>& take)
+            : m_take(take)
+        {
+        }
+
+        std::vector<Error> skipped;
 
         void begin_game(int line) override
         {
             m_game = Game {};
-            m_game.number = static_cast<int>(games.size()) + 1;
+            m_game.number = ++m_count;
             m_game.line = line;
             m_game.start = chess::start_position();
             m_position = m_game.start;
@@ -38,6 +44,12 @@ namespace {
                               {} };
                 }
             }
+        }
+
+        void skip_game(const Error& error) override
+        {
+            skipped.push_back(Error { fmt::format("game {}: {}", m_game.number, error.message),
+                fmt::format("line {}", m_game.line) });
         }
 
         void move(std::string_view san, int depth) override
@@ -78,10 +90,12 @@ namespace {
                 m_game.result = m_game.tag("Result").value_or("*");
             if (m_game.replay_error)
                 m_game.replay_error->where = fmt::format("line {}", m_game.line);
-            games.push_back(std::move(m_game));
+            m_take(std::move(m_game));
         }
 
     private:
+        const std::function<void(Game&&)>& m_take;
+        int m_count = 0;
         Game m_game;
         chess::Position m_position;
         bool m_moves_seen = false;
@@ -100,9 +114,21 @@ std::optional<std::string_view> Game::tag(std::string_view name) const
 
 std::vector<Game> read_games(std::string_view text)
 {
-    GameCollector collector;
+    std::vector<Game> games;
+    std::function<void(Game &&)> keep = [&](Game&& game) { games.push_back(std::move(game)); };
+    GameCollector collector(keep);
     visit(text, collector);
-    return std::move(collector.games);
+    return games;
+}
+
+Result<std::vector<Error>> for_each_game(
+    const std::filesystem::path& path, const std::function<void(Game&&)>& take)
+{
+    GameCollector collector(take);
+    auto read = visit_file(path, collector);
+    if (!read)
+        return tl::unexpected(read.error());
+    return std::move(collector.skipped);
 }
 
 } // namespace pgn

@@ -1,6 +1,8 @@
 // PGN games read and replayed: tags, the main line as moves, and the first illegal move.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,14 @@ struct Game {
     std::optional<std::string_view> tag(std::string_view name) const;
 };
 
-// Every game of the text, broken ones included, in order. Never fails.
+// Every game of the text, broken ones included, in order; a game that cannot be read at all (a
+// line longer than max_line_bytes) is left out. Never fails.
 std::vector<Game> read_games(std::string_view text);
+
+// The games of the file in order, each handed to `take` as soon as it ends, so that the reading
+// holds one game at a time. It answers the games left out, each with its reason, and fails when
+// the file cannot be read.
+Result<std::vector<Error>> for_each_game(
+    const std::filesystem::path& path, const std::function<void(Game&&)>& take);
 
 } // namespace pgn

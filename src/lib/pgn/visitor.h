@@ -1,6 +1,11 @@
 // A PGN tokenizer that walks a text of many games and hands what it finds to a visitor.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 #include "base/result.h"
 
@@ -31,11 +36,48 @@ public:
     // Something in the game's text that was skipped or mended; reading goes on.
     virtual void problem(const Error& /*error*/) { }
     virtual void end_game() { }
+    // The game begun could not be read (the error says why): what was handed over since its
+    // begin_game() is void, and no end_game() follows. Its text is passed over up to the next
+    // tag section after its moves, and reading goes on there.
+    virtual void skip_game(const Error& /*error*/) { }
+    // Asked after each game that ends or is skipped: true stops the reading there.
+    virtual bool done() const { return false; }
 };
 
-// Games are separated by their tag sections or by a result. A byte-order mark, CRLF line ends,
-// "%" escape lines and ";" comments are understood. Never fails: what cannot be read is reported
-// through problem() and skipped.
+// The longest line read, far above any game's moves on one line. A longer line, or a comment
+// longer than this, makes its game skipped.
+inline constexpr std::size_t max_line_bytes = std::size_t(16) << 20;
+
+// Games are separated by their tag sections or by a result. A byte-order mark, "%" escape lines
+// and ";" comments are understood; lines end at LF, CR LF or CR, and comments come with LF line
+// ends. Never fails: what cannot be read is reported through problem() or skip_game() and
+// passed over.
 void visit(std::string_view text, Visitor& visitor);
+
+// The same reading of a text that arrives in pieces of any size: it holds only the part of a
+// line or of a comment that a piece leaves open, so its memory does not grow with the text.
+class StreamReader {
+public:
+    explicit StreamReader(Visitor&);
+    ~StreamReader();
+    // False once the visitor is done(): the rest is not read.
+    bool push(std::string_view bytes);
+    // The end of the text.
+    void finish();
+    // The bytes read so far; once done(), where the reading stopped.
+    std::uint64_t offset() const;
+    // Where the game that began last begins.
+    std::uint64_t game_offset() const;
+
+private:
+    class Parser;
+    std::unique_ptr<Parser> m_parser;
+    std::string m_pending; // the text the last window left
+    bool m_open_line = false; // the pending text holds no line end
+};
+
+// The file read a block at a time through a StreamReader. Only a regular file is read; one that
+// cannot be opened or read fails with its reason.
+Result<void> visit_file(const std::filesystem::path& path, Visitor& visitor);
 
 } // namespace pgn
