@@ -139,7 +139,12 @@ Task load_games_from_file(std::string path)
 Task load_whole_games_file(std::string path)
 {
     return Task::perform(
-        [path = std::move(path)] { return games::parse_pgn_games(read_games_file_whole(path)); },
+        [path = std::move(path)] {
+            // A plain file is read as it is replayed, so that only its games are held.
+            if (is_scrambled_file(path))
+                return games::parse_pgn_games(read_games_file_whole(path));
+            return games::parse_pgn_file(path);
+        },
         [](std::vector<games::PgnGame> found) {
             return Message::GamesLoaded { std::move(found) };
         });

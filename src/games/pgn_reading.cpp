@@ -1,5 +1,6 @@
 #include "games/pgn_reading.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -8,6 +9,9 @@
 #include "chess/fen.h"
 #include "chess/san.h"
 #include "pgn/visitor.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace games {
 namespace {
@@ -32,6 +36,8 @@ namespace {
     std::string cleaned_move(std::string_view san)
     {
         std::string text(san);
+        replace_all(text, "o-o-o", "O-O-O");
+        replace_all(text, "o-o", "O-O");
         replace_all(text, "+", "");
         replace_all(text, "#", "");
         replace_all(text, "0-0-0", "O-O-O");
@@ -122,6 +128,9 @@ namespace {
     class GameReader final : public pgn::Visitor {
     public:
         std::vector<PgnGame> games;
+
+        // The reading stops at the cap, so that no game after it is replayed.
+        bool done() const override { return games.size() >= max_games_per_text; }
 
         void begin_game(int) override
         {
@@ -222,7 +231,7 @@ namespace {
 
         void end_game() override
         {
-            if (games.size() >= max_games_per_text || m_game.moves.empty() || m_set_up)
+            if (m_game.moves.empty() || m_set_up)
                 return;
             m_game.white
                 = m_white_elo.empty() ? m_white : fmt::format("{} ({})", m_white, m_white_elo);
@@ -245,14 +254,35 @@ namespace {
         std::optional<VariationWriter> m_variation;
     };
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+    // Counts the games of a file as its text is read, and tells where the games that cannot be
+    // read begin and where the reading takes up again after them.
+    class GameCounter final : public pgn::Visitor {
+    public:
+        const pgn::StreamReader* reader = nullptr;
+
+        struct Skip {
+            std::uint64_t from; // where the skipped game begins
+            std::optional<std::uint64_t> to; // where the next game begins, once known
+        };
+        std::vector<Skip> skips;
+
+        void begin_game(int) override
+        {
+            if (!skips.empty() && !skips.back().to)
+                skips.back().to = reader->game_offset();
+        }
+        void end_game() override { ++m_games; }
+        void skip_game(const Error&) override { skips.push_back({ reader->game_offset(), {} }); }
+        bool done() const override { return m_games >= max_games_per_file; }
+
+    private:
+        std::size_t m_games = 0;
     };
 
-    bool starts_game(std::string_view line)
-    {
-        return line.substr(0, 7) == "[Event ";
-    }
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    };
 
 } // namespace
 
@@ -263,47 +293,86 @@ std::vector<PgnGame> parse_pgn_games(std::string_view text)
     return std::move(reader.games);
 }
 
+std::vector<PgnGame> parse_pgn_file(const std::filesystem::path& path)
+{
+    GameReader reader;
+    if (!pgn::visit_file(path, reader))
+        return {};
+    return std::move(reader.games);
+}
+
 std::string read_pgn_file(const std::filesystem::path& path)
 {
     std::string text;
     text.reserve(5'000'000);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // O_NONBLOCK lets a FIFO open without a writer; only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return text;
-    std::size_t games_seen = 0;
-    std::string line;
-    // False once the line ends the reading.
-    auto take_line = [&]() {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (starts_game(line) && ++games_seen > max_games_per_file)
-            return false;
-        text += line;
-        text += '\n';
-        line.clear();
-        return true;
+    FileCloser closer { fd };
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return text;
+
+    // The text goes through the game reader as it is read, with LF line ends, so that the count
+    // of games is the reader's own whatever the file's line ends and tags. `text` is what the
+    // reader read, less the games it skipped: `dropped` counts the bytes taken out before the
+    // end of `text`.
+    GameCounter counter;
+    pgn::StreamReader reader(counter);
+    counter.reader = &reader;
+    std::uint64_t dropped = 0;
+    std::size_t skips_done = 0;
+    // Takes out of `text` the skipped games that the last piece ended, and, while a game is
+    // being skipped, all that follows its beginning.
+    auto drop_skipped = [&] {
+        for (; skips_done < counter.skips.size(); ++skips_done) {
+            const auto& skip = counter.skips[skips_done];
+            std::size_t from = static_cast<std::size_t>(skip.from - dropped);
+            if (!skip.to) {
+                std::size_t removed = text.size() - from;
+                text.resize(from);
+                dropped += removed;
+                counter.skips[skips_done].from += removed; // the skip goes on where `text` ends
+                return;
+            }
+            std::size_t count = static_cast<std::size_t>(*skip.to - skip.from);
+            text.erase(from, count);
+            dropped += count;
+        }
     };
     char buffer[8192];
+    std::string piece;
+    bool after_cr = false;
     for (;;) {
-        std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        std::string_view chunk(buffer, got);
-        for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
-             end = chunk.find('\n')) {
-            line += chunk.substr(0, end);
-            chunk.remove_prefix(end + 1);
-            if (!take_line())
-                return text;
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // a read error ends the reading like the file's end does
+        piece.clear();
+        for (ssize_t i = 0; i < got; ++i) {
+            char c = buffer[i];
+            if (c == '\n' && after_cr) {
+                after_cr = false;
+                continue;
+            }
+            after_cr = c == '\r';
+            piece += after_cr ? '\n' : c;
         }
-        line += chunk;
-        if (got < sizeof buffer) {
-            // A read error ends the reading; the part of the line read so far is dropped.
-            if (std::ferror(file.get()))
-                return text;
+        std::uint64_t piece_end = dropped + text.size() + piece.size();
+        text += piece;
+        bool more = reader.push(piece);
+        drop_skipped();
+        if (!more) {
+            std::uint64_t stop = std::min(reader.offset(), piece_end);
+            if (stop - dropped < text.size())
+                text.resize(static_cast<std::size_t>(stop - dropped));
             break;
         }
     }
-    if (!line.empty())
-        take_line();
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
     return text;
 }
 }

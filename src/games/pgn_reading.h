@@ -19,7 +19,13 @@ inline constexpr std::size_t max_games_per_file = 2000;
 // they follow (0 also for a comment before the first move). Never fails.
 std::vector<PgnGame> parse_pgn_games(std::string_view text);
 
-// The file's text up to the end of its 2000th game (it stops before the 2001st line that begins
-// with "[Event "), with single line feeds as line ends; empty when it cannot be opened.
+// The file's text up to the end of its 2000th game, with single line feeds as line ends (lines
+// may end at LF, CR LF or CR in the file); empty when it cannot be opened or is not a regular
+// file. The games are counted as parse_pgn_games finds them, with or without "[Event " tags. A
+// game with a line longer than 16 MiB is left out of the text, and the reading goes on.
 std::string read_pgn_file(const std::filesystem::path&);
+
+// parse_pgn_games of the file's whole text, read a block at a time, so that only the games are
+// held; the reading stops at the 3000th game. Empty when the file cannot be opened or read.
+std::vector<PgnGame> parse_pgn_file(const std::filesystem::path&);
 }

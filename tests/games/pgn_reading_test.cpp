@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "chess/position.h"
 #include "chess/san.h"
+#include "pgn/visitor.h"
 
 namespace {
 using games::PgnGame;
@@ -29,11 +30,13 @@ std::uint64_t hash_after(const Moves& moves)
     return games::position_hash(position);
 }
 
-std::string many_games(std::size_t count)
+std::string many_games(
+    std::size_t count, const std::string& first_tag = "Event", const std::string& line_end = "\n")
 {
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
-        text += "[Event \"Game " + std::to_string(i + 1) + "\"]\n[Result \"*\"]\n\n1. e4 e5 *\n\n";
+        text += "[" + first_tag + " \"Game " + std::to_string(i + 1) + "\"]" + line_end
+            + "[Result \"*\"]" + line_end + line_end + "1. e4 e5 *" + line_end + line_end;
     return text;
 }
 
@@ -116,6 +119,27 @@ TEST(PgnReading, MovetextCases)
         EXPECT_EQ(games[0].position_hashes.size(), c.moves.size());
         EXPECT_EQ(games[0].comments, c.comments);
         EXPECT_EQ(games[0].variations, c.variations);
+    }
+}
+
+TEST(PgnReading, ReadsAGluedResultSmallLetterCastlingAndCrLfCommentsAsMeant)
+{
+    const TextCase cases[] = {
+        { "result glued to the mating move", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7#1-0",
+            { "e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7" } },
+        { "castling in small letters", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. o-o Nf6",
+            { "e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O", "Nf6" } },
+        { "comment of a CR LF file", "1. e4 {first line\r\nsecond line} e5\r\n", { "e4", "e5" },
+            { { 0, "first line\nsecond line" } } },
+        { "comment of a CR file", "1. e4 {first line\rsecond line} e5\r", { "e4", "e5" },
+            { { 0, "first line\nsecond line" } } },
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto games = games::parse_pgn_games(c.text);
+        ASSERT_EQ(games.size(), 1u);
+        EXPECT_EQ(games[0].moves, c.moves);
+        EXPECT_EQ(games[0].comments, c.comments);
     }
 }
 
@@ -203,6 +227,54 @@ TEST_F(PgnFileTest, LinesThatAreNotUtf8AreKept)
     // The comment's line still gives its moves; the names keep their readable letters.
     EXPECT_EQ(games[0].moves, (Moves { "e4", "e5", "Nf3", "Nc6", "Bb5", "a6" }));
     EXPECT_EQ(games[0].white, "M\xEF\xBF\xBDller, J\xEF\xBF\xBDrgen");
+}
+
+TEST_F(PgnFileTest, TheGameCapHoldsWithoutEventTagsAndWithCrLineEnds)
+{
+    struct Case {
+        const char* name;
+        std::string first_tag;
+        std::string line_end;
+    };
+    for (const Case& c : { Case { "no Event tags", "White", "\n" },
+             Case { "CR line ends", "Event", "\r" }, Case { "CR LF line ends", "Site", "\r\n" } }) {
+        SCOPED_TRACE(c.name);
+        std::string text
+            = games::read_pgn_file(write("big.pgn", many_games(2500, c.first_tag, c.line_end)));
+        EXPECT_NE(text.find("\"Game 2000\""), std::string::npos);
+        EXPECT_EQ(text.find("\"Game 2001\""), std::string::npos);
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        EXPECT_EQ(games::parse_pgn_games(text).size(), games::max_games_per_file);
+    }
+}
+
+TEST_F(PgnFileTest, ALineLongerThan16MiBLeavesItsGameOutAndTheReadingGoesOn)
+{
+    const std::string too_long(pgn::max_line_bytes + 1, ' ');
+    std::string text = games::read_pgn_file(write("long.pgn",
+        "[White \"a\"]\n\n1. e4 *\n\n[White \"b\"]\n[Black \"c\"]\n\n1. d4" + too_long
+            + "d5\n2. c4 *\n\n[White \"d\"]\n\n1. c4 *\n"));
+    EXPECT_EQ(text, "[White \"a\"]\n\n1. e4 *\n\n[White \"d\"]\n\n1. c4 *\n");
+
+    // A file without a line feed is one such line: nothing of it is held.
+    std::string one_line;
+    while (one_line.size() <= pgn::max_line_bytes)
+        one_line += "[White \"x\"] 1. e4 e5 * ";
+    EXPECT_EQ(games::read_pgn_file(write("one_line.pgn", one_line)), "");
+    EXPECT_TRUE(games::parse_pgn_file(dir / "one_line.pgn").empty());
+}
+
+TEST_F(PgnFileTest, AWholeFileReadsAsItsTextUpToTheCapOfATextAndOnlyFromRegularFiles)
+{
+    auto path = write("many.pgn", many_games(3500, "Event", "\r\n"));
+    auto games = games::parse_pgn_file(path);
+    EXPECT_EQ(games, games::parse_pgn_games(many_games(3500)));
+    EXPECT_EQ(games.size(), games::max_games_per_text);
+    EXPECT_EQ(games::parse_pgn_file(fixtures / "library_crlf.pgn"),
+        games::parse_pgn_games(fixture_text("library.pgn")));
+    EXPECT_TRUE(games::parse_pgn_file(dir / "none.pgn").empty());
+    EXPECT_TRUE(games::parse_pgn_file(dir).empty()); // a folder
+    EXPECT_EQ(games::read_pgn_file(dir), "");
 }
 
 }
