@@ -162,12 +162,16 @@ namespace {
                         return end(*command == "EXIT", commands);
                     position = std::move(command);
                 }
+                // A cycle in which nothing arrived and the position stayed has nothing to show:
+                // a silent or finished engine sends no outputs, so the window can rest.
+                m_heard = position.has_value();
                 Outcome outcome = position ? analyse(*position) : Outcome::Done;
                 if (outcome == Outcome::Done)
                     outcome = read_cycle();
                 if (outcome == Outcome::Dropped)
                     return;
-                if (!deliver(app::Message::EngineOutputReceived { m_cycle },
+                if (m_heard
+                    && !deliver(app::Message::EngineOutputReceived { m_cycle },
                         "Error on the mpsc channel"))
                     return;
                 if (outcome == Outcome::EngineEnded)
@@ -217,6 +221,7 @@ namespace {
                 auto read = m_engine.read_line(std::min(left, m_timings.silence), m_stop);
                 switch (read.status) {
                 case ReadStatus::Line:
+                    m_heard = true;
                     if (read.line.starts_with("bestmove"))
                         m_searching = false;
                     parse_engine_line(read.line, m_black_to_play, m_cycle);
@@ -269,6 +274,7 @@ namespace {
         EngineOutput m_cycle;
         bool m_black_to_play = false;
         bool m_searching = false;
+        bool m_heard = false; // a line arrived, or the position changed, in this cycle
     };
 }
 

@@ -1,7 +1,7 @@
 // The engine stream: runs the engine at `path`, analyses from `fen` with the search `limit`,
 // hands its command sender over in EngineReady, then reports EngineOutputReceived after each
-// pause of the engine (at least every cycle_cap while it never pauses) and StopEngine when the
-// engine has ended.
+// pause of the engine (at least every cycle_cap while it never pauses) in which a line arrived
+// or the position changed, and StopEngine when the engine has ended.
 #pragma once
 
 #include <chrono>

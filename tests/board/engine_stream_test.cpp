@@ -97,6 +97,8 @@ public:
             throw std::runtime_error("no message from the stream");
         return std::move(*message);
     }
+    // The next message within `real` milliseconds of wall time, if any.
+    std::optional<Stamped> poll(milliseconds real) { return m_messages.receive_for(real); }
     board::EngineSender ready()
     {
         Stamped first = next();
@@ -144,7 +146,7 @@ TEST(EngineStream, StartsWithTheHandshakeAndKeepsEveryTextOnOneLine)
             "go depth 5  setoption name Debug Log File value x" }));
 }
 
-TEST(EngineStream, ReportsEachBurstAfterFiftyMillisecondsOfSilence)
+TEST(EngineStream, ReportsEachBurstAfterFiftyMillisecondsOfSilenceAndNothingInBetween)
 {
     ScriptedRun run([](const std::string& line, ScriptedEngine& engine) {
         answer_handshake(line, engine);
@@ -152,6 +154,8 @@ TEST(EngineStream, ReportsEachBurstAfterFiftyMillisecondsOfSilence)
             engine.say("info depth 1 multipv 1 score cp 35 pv e2e4 e7e5", 5ms);
             engine.say("info depth 1 multipv 2 score cp 20 pv d2d4", 5ms);
             engine.say("info depth 2 multipv 1 score cp 40 pv d2d4 d7d5", 5ms);
+            engine.say("info depth 3 multipv 1 score cp 45 pv d2d4 g8f6", 500ms);
+            engine.say("bestmove d2d4", 100ms);
         }
     });
     run.ready();
@@ -162,13 +166,17 @@ TEST(EngineStream, ReportsEachBurstAfterFiftyMillisecondsOfSilence)
     EXPECT_EQ(output.best_move, "d2d4");
     EXPECT_EQ(output.lines, (std::vector<std::string> { "0.40 | d2d4 d7d5", "0.20 | d2d4", "" }));
 
-    // A silent engine still gets a report every 50 ms, with nothing new in it.
-    Stamped idle = run.next();
-    EXPECT_EQ(since_start(idle.at), 115ms);
-    const auto& quiet = as<app::Message::EngineOutputReceived>(idle.message)->output;
-    EXPECT_EQ(quiet.evaluation, std::nullopt);
-    EXPECT_EQ(quiet.best_move, std::nullopt);
-    EXPECT_EQ(quiet.lines, output.lines);
+    // Half a second of silence sends nothing; the next report is the next burst's.
+    Stamped later = run.next();
+    EXPECT_EQ(since_start(later.at), 565ms);
+    const auto& next = as<app::Message::EngineOutputReceived>(later.message)->output;
+    EXPECT_EQ(next.evaluation, "0.45");
+    EXPECT_EQ(next.lines[0], "0.45 | d2d4 g8f6");
+
+    // The best move's cycle, then nothing: in 300 ms of real time the fake clock runs through
+    // many silent cycles, and a finished search stays silent in all of them.
+    run.next_output();
+    EXPECT_FALSE(run.poll(300ms));
 }
 
 TEST(EngineStream, ReportsAtLeastEveryCycleCapWhenTheEngineNeverPauses)
@@ -621,7 +629,7 @@ TEST(EngineProcess, KillsAnEngineThatIgnoresQuitOrIsDropped)
     }
     ProcessRun run(fake_engine("silent"));
     ASSERT_TRUE(kind<app::Message::EngineReady>(run.next()));
-    EXPECT_TRUE(is_output(run.next()));
+    EXPECT_THROW(run.next(300ms), std::runtime_error); // a silent engine sends no outputs
     EXPECT_EQ(child_processes().size(), 1u);
     run.drop();
     EXPECT_TRUE(child_processes().empty());
