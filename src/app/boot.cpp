@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include <filesystem>
+#include <tuple>
 #include <sys/stat.h>
 #include "app/settings.h"
 #include "app/settings_tab.h"
@@ -58,46 +59,60 @@ AppState initial_state(
 
 AppState boot(bool db_present)
 {
+    // Only what the first frame shows is read here; the data files follow from a worker
+    // (read_start_files), so a large explorer cache never holds the window back.
+    for (const char* folder : { "bin", "puzzles/", "user_data" }) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    const PellmoraConfig& startup = startup_settings();
+    AppState state = initial_state(startup, load_settings(), db_present);
+    openings::set_book_list(state, openings::list_book_files("bin"));
+    state.audio = board::AudioOutput::open_default();
+    state.piece_images = views::load_piece_images(startup.piece_theme);
+    state.search_tab.promotion_icons = views::load_white_piece_icons(startup.piece_theme);
+    return state;
+}
+
+Message::StartFilesRead read_start_files()
+{
     // Every data file is optional: a missing or broken one leaves its field empty.
     auto read = [](const std::filesystem::path& path) -> std::optional<std::string> {
         auto text = base::read_whole_file(path);
         return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
     };
-    std::vector<openings::OpeningEntry> opening_list;
+    Message::StartFilesRead files;
     if (auto text = read(platform::app_data_path("openings.json")))
         if (auto list = openings::read_opening_library(*text))
-            opening_list = std::move(*list);
-
-    for (const char* folder : { "bin", "puzzles/", "user_data" }) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
-
-    openings::MasterCache cache;
+            files.openings = std::move(*list);
     if (auto text = read(platform::app_data_path("megadatabase.json")))
         if (auto parsed = openings::master_cache_from_json(*text))
-            cache = std::move(*parsed);
+            files.master_cache = std::move(*parsed);
+    files.opening_names = openings::build_opening_names(openings::builtin_opening_lines());
+    if (auto text = read(platform::app_data_path("player_ids.txt")))
+        std::tie(files.lichess_id, files.chesscom_id) = openings::read_player_ids(*text);
+    return files;
+}
 
-    std::vector<openings::BookFile> books = openings::list_book_files("bin");
-    std::map<std::string, std::string> names
-        = openings::build_opening_names(openings::builtin_opening_lines());
+Task load_start_files()
+{
+    return Task::perform(
+        read_start_files, [](Message::StartFilesRead files) { return Message(std::move(files)); });
+}
 
-    const PellmoraConfig& startup = startup_settings();
-    AppState state = initial_state(startup, load_settings(), db_present);
-    state.openings = std::move(opening_list);
-    state.master_cache = std::move(cache);
-    openings::set_book_list(state, books);
-    state.opening_names = std::move(names);
-    state.audio = board::AudioOutput::open_default();
-    state.piece_images = views::load_piece_images(startup.piece_theme);
-    state.search_tab.promotion_icons = views::load_white_piece_icons(startup.piece_theme);
-
-    if (auto text = read(platform::app_data_path("player_ids.txt"))) {
-        auto [lichess, chesscom] = openings::read_player_ids(*text);
-        state.player_report.lichess_id = std::move(lichess);
-        state.player_report.chesscom_id = std::move(chesscom);
-    }
-    return state;
+Task on(AppState& state, Message::StartFilesRead files)
+{
+    state.openings = std::move(files.openings);
+    // An answer fetched while the file was read is newer than the file's.
+    for (auto& [key, answer] : files.master_cache)
+        state.master_cache.try_emplace(key, std::move(answer));
+    state.opening_names = std::move(files.opening_names);
+    // Ids typed in before the file arrived are the user's latest.
+    if (state.player_report.lichess_id.empty())
+        state.player_report.lichess_id = std::move(files.lichess_id);
+    if (state.player_report.chesscom_id.empty())
+        state.player_report.chesscom_id = std::move(files.chesscom_id);
+    return Task::none();
 }
 
 bool puzzle_file_present(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "app/task.h"
 #include "model/state.h"
 
 namespace app {
@@ -11,8 +12,16 @@ namespace app {
 AppState initial_state(
     const PellmoraConfig& startup, const PellmoraConfig& current, bool db_present);
 
-// The state the program starts with.
+// The state the first frame shows: the settings, the book list, the sounds and the piece
+// pictures. The data files come after it through load_start_files.
 AppState boot(bool db_present);
+
+// openings.json, megadatabase.json, the opening names of the built-in table and
+// player_ids.txt, read off the main thread; a missing or broken file leaves its part empty.
+Message::StartFilesRead read_start_files();
+Task load_start_files();
+// Takes the files in; what the user did meanwhile (explorer answers, player ids) stays.
+Task on(AppState&, Message::StartFilesRead);
 
 // Whether the puzzle file named by the settings is there: a path whose metadata can be read.
 bool puzzle_file_present(const std::string& path);

@@ -47,7 +47,7 @@ Task load_diagram_font()
 Task startup_tasks()
 {
     return Task::batch({ load_diagram_font(), query_window_id(), ready_message(Message::Started {}),
-        check_version() });
+        load_start_files(), check_version() });
 }
 
 int run_program(UpdateFunction update_function)

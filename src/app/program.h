@@ -13,7 +13,8 @@ struct AppState;
 // Title "Tarnwick v3.1.0", the saved size, the icon and the fonts of every translated text.
 toolkit::WindowSettings window_settings(const PellmoraConfig&);
 
-// Side by side: the diagram font, the window's identity, Started, the version check.
+// Side by side: the diagram font, the window's identity, Started, the data files, the version
+// check.
 Task startup_tasks();
 
 using UpdateFunction = std::function<Task(AppState&, Message)>;

@@ -2,6 +2,7 @@
 
 #include <utility>
 #include "app/board_handlers.h"
+#include "app/boot.h"
 #include "app/engine_handlers.h"
 #include "app/export_handlers.h"
 #include "app/library_handlers.h"

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "model/engine_output.h"
 #include "model/explorer.h"
 #include "model/language.h"
+#include "model/opening_entry.h"
 #include "model/options.h"
 #include "model/pgn_game.h"
 #include "model/play_mode.h"
@@ -445,6 +447,14 @@ struct Message {
         std::size_t row;
     }; // 1000 and above: a top master game
     struct Started { };
+    // The data files read on a worker after start; an entry missing or broken is left empty.
+    struct StartFilesRead {
+        std::vector<openings::OpeningEntry> openings;
+        openings::MasterCache master_cache;
+        std::map<std::string, std::string> opening_names;
+        std::string lichess_id;
+        std::string chesscom_id;
+    };
     struct GamesLoaded {
         std::vector<games::PgnGame> games;
     };
@@ -549,7 +559,7 @@ struct Message {
         ChessComUserChanged, FetchChessComGames, ChessComGamesFetched, ChessComColorSelected,
         ToggleRightPanel, DownloadMasterGame, MasterGameDownloaded, ReviewGame, ReviewFinished,
         RestoreMainGame, ToggleReviewDetails, CheckForUpdates, VersionChecked, PlayerReport,
-        OpenPlayerReport, ControlCenter, Tick)
+        OpenPlayerReport, ControlCenter, Tick, StartFilesRead)
 };
 
 #undef TNK_MESSAGE_KINDS

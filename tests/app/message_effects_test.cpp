@@ -634,6 +634,19 @@ std::vector<Effect> library_effects()
             } },
         { "the library's search text", Message::LibrarySearchChanged { "Ames" }, nullptr,
             [](State s, Done) { EXPECT_EQ(s.library_search, "Ames"); } },
+        { "the data files read after start keep the answers fetched meanwhile",
+            Message::StartFilesRead { {},
+                { { "k1", openings::LichessBookResponse { .white = 7 } },
+                    { "k2", openings::LichessBookResponse { .white = 9 } } },
+                {}, "lid", "" },
+            [](app::AppState& s) {
+                steps(s, { Message::MasterMovesReceived { "k1", explorer_answer() } });
+            },
+            [](State s, Done) {
+                EXPECT_EQ(s.master_cache.at("k1"), explorer_answer());
+                EXPECT_EQ(s.master_cache.at("k2").white, 9u);
+                EXPECT_EQ(s.player_report.lichess_id, "lid");
+            } },
         { "the start reads the saved database", Message::Started {},
             [](app::AppState& s) { s.settings.pgn_database_path = twenty_games.string(); },
             [](State, Done d) { EXPECT_TRUE(delivers<Message::GamesLoaded>(d)); } },
