@@ -29,6 +29,17 @@ TEST(Executor, LongJobsDoNotStarveTheOnesBehindThem)
     EXPECT_GE(executor.thread_count(), 3u);
 }
 
+TEST(Executor, JobsPostedAsItStartsGoToItsOwnWorkers)
+{
+    // The workers have not run yet; each still counts as idle, so no third one is started.
+    runtime::Executor executor(2);
+    std::latch both(2);
+    for (int i = 0; i < 2; ++i)
+        executor.post([&] { both.arrive_and_wait(); });
+    EXPECT_EQ(executor.thread_count(), 2u);
+    both.wait();
+}
+
 TEST(Executor, ThrowingJobLeavesTheWorkersRunning)
 {
     runtime::Executor executor(1);

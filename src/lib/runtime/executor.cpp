@@ -12,7 +12,15 @@ Executor::Executor(unsigned threads)
         threads = std::max(2u, std::thread::hardware_concurrency());
     std::lock_guard lock(m_mutex);
     for (unsigned i = 0; i < threads && m_threads.size() < max_threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+        start_worker();
+}
+
+void Executor::start_worker()
+{
+    // Counted idle from the start: a job posted before the thread first runs is its, and does
+    // not start yet another worker.
+    ++m_idle;
+    m_threads.emplace_back([this] { work(); });
 }
 
 Executor::~Executor()
@@ -35,7 +43,7 @@ void Executor::post(std::function<void()> job)
         // While stopping, the workers left drain the queue and the list of threads stays as
         // the destructor is joining it.
         if (!m_stopping && m_jobs.size() > m_idle && m_threads.size() < max_threads)
-            m_threads.emplace_back([this] { work(); });
+            start_worker();
     }
     m_wake.notify_one();
 }
@@ -50,7 +58,9 @@ Executor& Executor::shared()
 {
     // Never destroyed: at exit a worker may still be blocked in a dialog or a download, and
     // joining it would keep the program from ending.
-    static Executor* executor = new Executor();
+    // Two workers to begin with; each job that finds none idle adds one, so the pool is as
+    // large as the work that ever ran at once, not as the machine.
+    static Executor* executor = new Executor(2);
     return *executor;
 }
 
@@ -58,7 +68,6 @@ void Executor::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        ++m_idle;
         m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
         --m_idle;
         if (m_jobs.empty())
@@ -75,6 +84,7 @@ void Executor::work()
         }
         job = nullptr; // its captures go before the lock is taken again
         lock.lock();
+        ++m_idle;
     }
 }
 

@@ -25,13 +25,14 @@ public:
     void post(std::function<void()> job);
     std::size_t thread_count() const;
 
-    // The program's pool, made on first use and never destroyed, so that work still blocked at
-    // exit cannot hold the program up.
+    // The program's pool, made on first use with two workers and never destroyed, so that work
+    // still blocked at exit cannot hold the program up.
     static Executor& shared();
 
     static constexpr std::size_t max_threads = 64;
 
 private:
+    void start_worker(); // with the lock held
     void work();
 
     mutable std::mutex m_mutex;
