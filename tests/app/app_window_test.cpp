@@ -3,6 +3,7 @@
 // whole program once and reads back what the window drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,87 @@ TEST(AppWindow, MainScreenShowsTheBoardWithItsPieces)
     int free_x = board.left + 5 * s;
     EXPECT_GT(pixels.count(free_x, below, board.right, shot->height, 0x000000, 80), 50);
     EXPECT_GT(pixels.count(free_x, below, board.right, shot->height, 0xE94C62, 20), 20);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(root);
+}
+
+// The first frame the window draws, and the screen once the start-up work has all come in and
+// three more frames have been drawn.
+struct StartFrames {
+    std::optional<runtime::Screenshot> first;
+    std::optional<runtime::Screenshot> settled;
+};
+
+StartFrames run_to_the_settled_screen()
+{
+    static StartFrames frames;
+    static int later = 0;
+    frames = {};
+    later = 0;
+    auto take = [] {
+        return Task::window(runtime::window_action::TakeScreenshot {},
+            [](const runtime::WindowReply& reply) -> std::optional<Message> {
+                if (auto* picture = std::get_if<runtime::Screenshot>(&reply))
+                    return Message { Message::ScreenshotTaken { *picture } };
+                return std::nullopt;
+            });
+    };
+    int code = app::run_program([take](app::AppState& state, Message message) -> Task {
+        // The window's identity is the first message, handled before anything is drawn: its
+        // screenshot is answered by the first frame.
+        bool first = std::holds_alternative<Message::WindowIdReceived>(message.kind);
+        bool files = std::holds_alternative<Message::StartFilesRead>(message.kind);
+        if (first || files)
+            return Task::batch({ app::update(state, std::move(message)), take() });
+        if (auto* taken = std::get_if<Message::ScreenshotTaken>(&message.kind)) {
+            if (!frames.first) {
+                frames.first = taken->screenshot;
+                return Task::none();
+            }
+            frames.settled = taken->screenshot;
+            if (++later < 3)
+                return take();
+            return Task::window(runtime::window_action::Close {});
+        }
+        return app::update(state, std::move(message));
+    });
+    EXPECT_EQ(code, 0);
+    return frames;
+}
+
+TEST(AppWindow, TheFirstFrameAlreadyShowsThePiecesAndTextsOfTheStartScreen)
+{
+    fs::path root = new_user("first");
+    write_puzzles(root);
+    StartFrames frames = run_to_the_settled_screen();
+    ASSERT_TRUE(frames.first && frames.settled);
+    const runtime::Screenshot& first = *frames.first;
+    ASSERT_EQ(first.width, frames.settled->width);
+    ASSERT_EQ(first.height, frames.settled->height);
+
+    Pixels pixels { first };
+    auto board = pixels.box_of(light_square, dark_square, first.width - 440);
+    ASSERT_GT(board.count, 100000);
+    int s = (board.right - board.left + 1) / 8;
+    auto ink = [&](int file, int row) {
+        int x = board.left + file * s, y = board.top + row * s;
+        return pixels.count(x + 4, y + 4, x + s - 4, y + s - 4, 0x000000, 60);
+    };
+    EXPECT_GT(ink(7, 7), 100) << "h1";
+    EXPECT_GT(ink(7, 0), 100) << "h8";
+    // The texts of the right column and below the board: dark pixels beside the board.
+    EXPECT_GT(pixels.count(board.right + 10, 0, first.width, first.height, 0x000000, 80), 500);
+
+    // Nothing that came later changed the picture: every pixel is already in place (give or
+    // take the rounding of the rasterizer's edges, a level or two).
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int(first.rgba[i + c]) - int(frames.settled->rgba[i + c])) > 8) {
+                ++differing;
+                break;
+            }
+    EXPECT_EQ(differing, 0u);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
 }
