@@ -223,7 +223,9 @@ namespace detail {
         void draw()
         {
             // The layout tells the fonts what the texts need; begin_frame then grows the atlas.
-            m_surface.prepare(m_window.resources(), m_window.size());
+            // A minimised window's frames are empty and need no glyphs.
+            if (!m_window.is_minimized())
+                m_surface.prepare(m_window.resources(), m_window.size());
             if (m_window.begin_frame())
                 m_surface.invalidate();
             m_theme.emplace(m_app.theme(*m_state)); // asked whenever the window draws

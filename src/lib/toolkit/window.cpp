@@ -434,6 +434,11 @@ bool Window::is_maximized() const
     return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+bool Window::is_minimized() const
+{
+    return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 Fonts& Window::fonts()
 {
     return *m_impl->fonts;

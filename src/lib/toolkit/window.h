@@ -95,6 +95,8 @@ public:
     Size size() const; // logical pixels
     runtime::WindowId id() const;
     bool is_maximized() const;
+    // A minimised window draws its frames at 0 × 0.
+    bool is_minimized() const;
 
     Fonts& fonts();
     Images& images();
