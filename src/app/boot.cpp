@@ -9,6 +9,7 @@
 #include "board/audio_output.h"
 #include "board/setup_editor.h"
 #include "lang/lang.h"
+#include "openings/master_crawl.h"
 #include "openings/scrambled.h"
 #include "openings/start_data.h"
 #include "openings/trainer_book.h"
@@ -68,6 +69,9 @@ AppState boot(bool db_present)
     const PellmoraConfig& startup = startup_settings();
     AppState state = initial_state(startup, load_settings(), db_present);
     openings::set_book_list(state, openings::list_book_files("bin"));
+    state.master_explorer
+        = std::make_shared<openings::MasterExplorer>(platform::app_data_path("megadatabase.json"),
+            openings::ExplorerEndpoints {}, [] { return load_settings().lichess_api_token; });
     state.audio = board::AudioOutput::open_default();
     state.piece_images = views::load_piece_images(startup.piece_theme);
     state.search_tab.promotion_icons = views::load_white_piece_icons(startup.piece_theme);
@@ -85,9 +89,8 @@ Message::StartFilesRead read_start_files()
     if (auto text = read(platform::app_data_path("openings.json")))
         if (auto list = openings::read_opening_library(*text))
             files.openings = std::move(*list);
-    if (auto text = read(platform::app_data_path("megadatabase.json")))
-        if (auto parsed = openings::master_cache_from_json(*text))
-            files.master_cache = std::move(*parsed);
+    files.master_cache
+        = openings::read_master_cache_file(platform::app_data_path("megadatabase.json")).cache;
     files.opening_names = openings::build_opening_names(openings::builtin_opening_lines());
     if (auto text = read(platform::app_data_path("player_ids.txt")))
         std::tie(files.lichess_id, files.chesscom_id) = openings::read_player_ids(*text);

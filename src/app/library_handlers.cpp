@@ -3,6 +3,7 @@
 #include "app/library_handlers.h"
 
 #include <utility>
+#include "app/master_moves.h"
 #include "app/tasks.h"
 #include "games/game_library.h"
 #include "model/master_rows.h"
@@ -36,10 +37,8 @@ Task on(AppState& state, const Message::PasteAndAnalyze&)
 
 Task on(AppState& state, const Message::LibraryGameSelected& message)
 {
-    if (message.row >= openings::master_game_offset) {
-        // FIXME: built with the master game download
-        return Task::none();
-    }
+    if (message.row >= openings::master_game_offset)
+        return select_master_game(state, message.row);
     if (message.row >= state.library_filtered.size())
         return Task::none();
     const games::PgnGame& game = state.library_filtered[message.row];

@@ -12,6 +12,10 @@
 #include "chess/fen.h"
 #include "chess/uci.h"
 #include "model/state.h"
+#include "games/game_library.h"
+#include "games/pgn_reading.h"
+#include "openings/master_crawl.h"
+#include "openings/master_game.h"
 #include "openings/master_stats.h"
 #include "openings/opening_names.h"
 
@@ -103,6 +107,16 @@ namespace {
         }
     }
 
+    std::string player_label(
+        const std::optional<openings::LichessPlayer>& player, const char* nobody)
+    {
+        if (!player)
+            return nobody;
+        if (player->rating)
+            return fmt::format("{} ({})", player->name, *player->rating);
+        return player->name;
+    }
+
     bool training_reply_due(const AppState& state)
     {
         return state.mode == PlayMode::Training && state.side_choice != views::SideOption::BothSides
@@ -114,6 +128,11 @@ namespace {
 std::string master_position_key(const AppState& state)
 {
     return chess::to_fen(board::current_position(state.board), chess::Counters::Reset);
+}
+
+openings::ExplorerRequest explorer_request(const AppState& state)
+{
+    return state.master_explorer ? state.master_explorer->request() : openings::ExplorerRequest {};
 }
 
 Task fetch_explorer_moves(std::string key, openings::ExplorerRequest request)
@@ -137,7 +156,7 @@ Task on(AppState& state, const Message::FetchMasterMoves&)
     if (cached != state.master_cache.end())
         return ready_message(Message::MasterMovesReceived {
             std::move(key), openings::clone_book_response(cached->second) });
-    return fetch_explorer_moves(std::move(key));
+    return fetch_explorer_moves(std::move(key), explorer_request(state));
 }
 
 Task on(AppState& state, Message::MasterMovesReceived message)
@@ -151,8 +170,9 @@ Task on(AppState& state, Message::MasterMovesReceived message)
     if (message.answer) {
         state.master_cache.insert_or_assign(
             message.key, openings::clone_book_response(*message.answer));
-        // FIXME: megadatabase.json is not rewritten and the crawl of the following positions is
-        // not started; both come with the explorer's cache file and crawl.
+        // The file takes the answer on its writer's thread, and the crawl goes on from here.
+        if (state.master_explorer)
+            state.master_explorer->keep(message.key, *message.answer);
         show_answer(state, *message.answer);
     } else {
         openings::master_move_stats(state);
@@ -169,6 +189,71 @@ Task on(AppState& state, const Message::ToggleMasterMoves&)
     if (state.master_moves_enabled)
         return ready_message(Message::FetchMasterMoves {});
     return ready_message(Message::OpponentReplyDue {});
+}
+
+}
+
+namespace app {
+
+Task fetch_master_game(
+    std::string id, openings::GameExportRequest request, std::string white, std::string black)
+{
+    return Task::perform(
+        [id = std::move(id), request = std::move(request)] {
+            return openings::fetch_lichess_game(id, request);
+        },
+        [white = std::move(white), black = std::move(black)](std::optional<std::string> pgn) {
+            return Message::MasterGameDownloaded { std::move(pgn), white, black };
+        });
+}
+
+namespace {
+    openings::GameExportRequest game_request(const AppState& state)
+    {
+        openings::GameExportRequest request;
+        if (state.master_explorer) {
+            request.base = state.master_explorer->endpoints().game_base;
+            request.allow_plain_http_for_loopback
+                = state.master_explorer->endpoints().allow_plain_http_for_loopback;
+        }
+        return request;
+    }
+}
+
+Task select_master_game(AppState& state, std::size_t row)
+{
+    auto answer = state.master_cache.find(master_position_key(state));
+    if (answer == state.master_cache.end() || row < openings::master_game_offset
+        || row - openings::master_game_offset >= answer->second.top_games.size())
+        return Task::none();
+    const openings::LichessTopGame& game
+        = answer->second.top_games[row - openings::master_game_offset];
+    std::string white = state.white_label, black = state.black_label;
+    state.white_label = player_label(game.white, "White Player");
+    state.black_label = player_label(game.black, "Black Player");
+    state.status = "Downloading Master Game...";
+    return fetch_master_game(game.id, game_request(state), std::move(white), std::move(black));
+}
+
+Task on(AppState& state, const Message::DownloadMasterGame& message)
+{
+    return fetch_master_game(message.id, game_request(state), state.white_label, state.black_label);
+}
+
+Task on(AppState& state, Message::MasterGameDownloaded message)
+{
+    // An answer that holds no game (an error page, a broken download) is a failure too.
+    std::vector<games::PgnGame> found;
+    if (message.pgn)
+        found = games::parse_pgn_games(*message.pgn);
+    if (found.empty()) {
+        state.white_label = std::move(message.white_label);
+        state.black_label = std::move(message.black_label);
+        state.status = "Failed to download master game. Check internet.";
+        return Task::none();
+    }
+    Task engine = games::load_pgn_game(state, found.front());
+    return Task::batch({ std::move(engine), openings::find_opening_name(state) });
 }
 
 }

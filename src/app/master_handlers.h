@@ -9,5 +9,7 @@ namespace app {
 Task on(AppState&, const Message::FetchMasterMoves&);
 Task on(AppState&, Message::MasterMovesReceived);
 Task on(AppState&, const Message::ToggleMasterMoves&);
+Task on(AppState&, const Message::DownloadMasterGame&);
+Task on(AppState&, Message::MasterGameDownloaded);
 
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include "app/task.h"
 #include "openings/explorer_client.h"
+#include "openings/master_game.h"
 
 namespace app {
 
@@ -18,5 +19,17 @@ std::string master_position_key(const AppState&);
 // the request starts (a token saved a moment ago is sent); the token of `request` is not used.
 // Tests give the address of a server of their own in `request`.
 Task fetch_explorer_moves(std::string key, openings::ExplorerRequest request = {});
+// Where the state's explorer asks (the real service when the state has none).
+openings::ExplorerRequest explorer_request(const AppState&);
+
+// Downloads a top game on a worker and delivers MasterGameDownloaded with its PGN text (none
+// on any failure) and the two labels to give back when no game came.
+Task fetch_master_game(
+    std::string id, openings::GameExportRequest request, std::string white, std::string black);
+
+// A top-game row of the master-moves page (values from master_game_offset up): the game of the
+// cached answer for the position on the board is downloaded, its players shown over the board
+// meanwhile. A row past the answer's top games, or no cached answer, changes nothing.
+Task select_master_game(AppState&, std::size_t row);
 
 }

@@ -55,18 +55,6 @@ Task on(AppState&, const Message::ChessComGamesFetched&)
     return Task::none();
 }
 
-Task on(AppState&, const Message::DownloadMasterGame&)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
-Task on(AppState&, const Message::MasterGameDownloaded&)
-{
-    // FIXME: built with the master moves, game library and game fetchers
-    return Task::none();
-}
-
 // Game review, version check and player report.
 Task on(AppState&, const Message::PlayerReport&)
 {

@@ -6,7 +6,7 @@
 
 namespace app {
 
-// Master games and the game fetchers.
+// The game fetchers.
 Task on(AppState&, const Message::LichessUserChanged&);
 Task on(AppState&, const Message::LichessColorSelected&);
 Task on(AppState&, const Message::FetchLichessGames&);
@@ -15,8 +15,6 @@ Task on(AppState&, const Message::ChessComUserChanged&);
 Task on(AppState&, const Message::ChessComColorSelected&);
 Task on(AppState&, const Message::FetchChessComGames&);
 Task on(AppState&, const Message::ChessComGamesFetched&);
-Task on(AppState&, const Message::DownloadMasterGame&);
-Task on(AppState&, const Message::MasterGameDownloaded&);
 
 // Player report.
 Task on(AppState&, const Message::PlayerReport&);

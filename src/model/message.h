@@ -519,7 +519,9 @@ struct Message {
         std::string id;
     };
     struct MasterGameDownloaded {
-        std::optional<std::string> pgn;
+        std::optional<std::string> pgn; // none: no game came
+        // The player labels from before the download, shown again when no game came.
+        std::string white_label = "White Player", black_label = "Black Player";
     };
     struct ReviewGame { };
     struct ReviewFinished {

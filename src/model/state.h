@@ -38,6 +38,11 @@ namespace board {
 class AudioOutput;
 }
 
+namespace openings {
+// The explorer's cache file and crawl that boot starts; the state only holds them.
+class MasterExplorer;
+}
+
 namespace app {
 
 inline constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -140,6 +145,7 @@ struct AppState {
     std::vector<openings::OpeningEntry> openings;
     std::map<std::string, std::string> opening_names;
     openings::MasterCache master_cache;
+    std::shared_ptr<openings::MasterExplorer> master_explorer; // none: no cache file, no crawl
     bool master_moves_enabled = true;
     std::vector<openings::MasterMoveRow> master_move_rows;
     std::vector<openings::MasterGameRow> master_game_rows;

@@ -279,8 +279,9 @@ tl::expected<LichessBookResponse, ExplorerError> query_masters_explorer(
     options.low_speed_time = request.stall_timeout;
     options.allow_plain_http_for_loopback = request.allow_plain_http_for_loopback;
 
-    auto failed = [](ExplorerFailure kind, std::string message) {
-        return tl::unexpected(ExplorerError { kind, std::move(message) });
+    auto failed = [](ExplorerFailure kind, std::string message,
+                      std::optional<std::chrono::seconds> retry_after = std::nullopt) {
+        return tl::unexpected(ExplorerError { kind, std::move(message), retry_after });
     };
     auto response = net::get(masters_explorer_url(request.base, fen), options, stop);
     if (!response)
@@ -291,7 +292,8 @@ tl::expected<LichessBookResponse, ExplorerError> query_masters_explorer(
     if (!response->is_success())
         return failed(
             response->status == 429 ? ExplorerFailure::RateLimited : ExplorerFailure::Failed,
-            fmt::format("Lichess API error: {}", net::status_line(response->status)));
+            fmt::format("Lichess API error: {}", net::status_line(response->status)),
+            response->retry_after);
     auto answer = read_book_response(response->body);
     if (!answer)
         return failed(ExplorerFailure::Failed, answer.error().text());

@@ -39,6 +39,7 @@ enum class ExplorerFailure { Unauthorized, RateLimited, Failed };
 struct ExplorerError {
     ExplorerFailure kind = ExplorerFailure::Failed;
     std::string message;
+    std::optional<std::chrono::seconds> retry_after; // what a refusal's "Retry-After" asked for
     bool operator==(const ExplorerError&) const = default;
 };
 

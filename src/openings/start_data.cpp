@@ -49,23 +49,6 @@ Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text)
     return entries;
 }
 
-std::optional<MasterCache> master_cache_from_json(std::string_view text)
-{
-    // A position given twice keeps its later answer; inside an answer a repeated key is an
-    // error, as in the explorer's own answers.
-    auto json = base::read_json(text, base::RepeatedKey::LaterKeptAtTopLevel);
-    if (!json || !json->is_object())
-        return std::nullopt;
-    MasterCache cache;
-    for (const auto& [key, value] : json->items()) {
-        auto response = book_response_from_json(value);
-        if (!response)
-            return std::nullopt;
-        cache.emplace(key, std::move(*response));
-    }
-    return cache;
-}
-
 std::string book_size_text(std::uintmax_t bytes)
 {
     double size = double(bytes);

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "model/explorer.h"
 #include "model/opening_entry.h"
+#include "openings/master_cache.h"
 #include "openings/opening_lines.h"
 
 namespace openings {
@@ -21,10 +22,6 @@ Result<OpeningEntry> read_opening_entry(const nlohmann::json&);
 
 // openings.json: one object whose "openings" holds the entries; white space may surround it.
 Result<std::vector<OpeningEntry>> read_opening_library(std::string_view text);
-
-// megadatabase.json: an object from position key to explorer answer; none when the text is
-// not a valid cache.
-std::optional<MasterCache> master_cache_from_json(std::string_view text);
 
 // One entry of the book list: its label "name (size)" and the entry it was made from.
 struct BookFile {

@@ -568,6 +568,14 @@ std::vector<Effect> library_effects()
         { "loaded games fill the library",
             Message::GamesLoaded { games::parse_pgn_games(app_test::read_file(twenty_games)) },
             nullptr, [](State s, Done) { EXPECT_EQ(s.library_games.size(), 20u); } },
+        { "a master game is downloaded", Message::DownloadMasterGame { "abcd1234" }, nullptr,
+            [](State, Done d) { EXPECT_EQ(d.jobs, 1u); }, Jobs::Keep },
+        { "a downloaded master game goes on the board",
+            Message::MasterGameDownloaded { "[White \"Ann\"]\n\n1. d4 d5 *\n" }, nullptr,
+            [](State s, Done) {
+                EXPECT_EQ(s.mode, PlayMode::Classroom);
+                EXPECT_EQ(s.redo_english_san_moves.size(), 2u);
+            } },
         { "a library game goes on the board", Message::LibraryGameSelected { 0 },
             [](app::AppState& s) {
                 steps(s, { Message::PgnFileChosen { twenty_games.string() } });
@@ -672,8 +680,6 @@ const std::vector<std::pair<std::size_t, const char*>> not_built = {
     { app::kind_of<Message::FetchChessComGames>(), "the game fetchers" },
     { app::kind_of<Message::ChessComGamesFetched>(), "the game fetchers" },
     { app::kind_of<Message::ChessComColorSelected>(), "the game fetchers" },
-    { app::kind_of<Message::DownloadMasterGame>(), "the master game download" },
-    { app::kind_of<Message::MasterGameDownloaded>(), "the master game download" },
     { app::kind_of<Message::PlayerReport>(), "the player report" },
     { app::kind_of<Message::OpenPlayerReport>(), "the player report" },
 };

@@ -166,6 +166,7 @@ namespace {
         long status = 0;
         std::string redirect_target; // empty unless the answer is a redirect
         std::string content_type;
+        std::optional<std::chrono::seconds> retry_after;
     };
 
     std::string status_error_text(long status)
@@ -277,6 +278,10 @@ namespace {
         curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type);
         if (content_type != nullptr)
             result.content_type = content_type;
+        curl_off_t retry_after = 0; // seconds; 0 without the header
+        if (curl_easy_getinfo(handle, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK
+            && retry_after > 0)
+            result.retry_after = std::chrono::seconds(retry_after);
         if (hop.body == Hop::Body::Undecided) {
             // An empty body: the write callback never ran.
             if (!decide_body(hop)) {
@@ -333,7 +338,7 @@ Result<Response> get(std::string_view url, const RequestOptions& options, std::s
         },
         [&](HopResult result, Hop&, std::string final_url) -> Result<Response> {
             return Response { static_cast<int>(result.status), std::move(body),
-                std::move(result.content_type), std::move(final_url) };
+                std::move(result.content_type), std::move(final_url), result.retry_after };
         });
 }
 

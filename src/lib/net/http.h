@@ -45,6 +45,8 @@ struct Response {
     std::string body; // the bytes as received
     std::string content_type; // empty when the server named none
     std::string url; // the address that answered, after redirects
+    // The wait that a "Retry-After" header asks for (seconds or a date), when it names one.
+    std::optional<std::chrono::seconds> retry_after;
 
     bool is_success() const { return status >= 200 && status <= 299; }
 };
