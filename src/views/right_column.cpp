@@ -4,6 +4,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "model/version.h"
+#include "views/master_moves_page.h"
 #include "views/notation_page.h"
 #include "views/options.h"
 #include "views/puzzle_page.h"
@@ -129,9 +130,11 @@ Element<Message> right_column(const app::AppState& state, SidePages pages)
     case PanelTab::Notation:
         column.adopt(notation_page(state));
         break;
+    case PanelTab::MasterMoves:
+        column.adopt(master_moves_page(state, std::chrono::system_clock::now()));
+        break;
     default:
-        // FIXME: the master-move, game-library and game-fetcher pages come with their own
-        // issues.
+        // FIXME: the game-library and game-fetcher pages come with their own issues.
         break;
     }
     return std::move(column).width(fill).height(fill);

@@ -190,8 +190,10 @@ TEST(MasterCacheWriter, WritersStoringAtOnceLoseNothingAndTheFileAlwaysReads)
         openings::MasterCacheWriter writer(file);
         std::atomic<bool> done = false;
         std::atomic<int> reads = 0, failures = 0;
+        // Reads while the writes go on, and once more after the last one.
         std::thread reader([&] {
-            while (!done) {
+            for (bool last = false; !last;) {
+                last = done;
                 if (fs::exists(file)) {
                     ++reads;
                     failures += openings::read_master_cache(read_file(file)) ? 0 : 1;
