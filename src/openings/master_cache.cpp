@@ -231,12 +231,9 @@ std::optional<std::string> fen_after_move(std::string_view fen, std::string_view
 
 MasterCacheRead read_master_cache_file(const std::filesystem::path& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return {};
-    auto text = base::read_whole_file(path);
+    auto text = base::read_regular_file(path, master_cache_size_limit);
     if (!text)
-        return { {}, true };
+        return { {}, !base::is_missing_file(text.error()) };
     auto cache = read_master_cache(*text);
     if (!cache)
         return { {}, true };

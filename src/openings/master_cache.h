@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,9 @@ std::string master_cache_to_json(const MasterCache&);
 // read or the move is not legal there. The explorer's king-takes-own-rook castling is taken as
 // the king's two-square step.
 std::optional<std::string> fen_after_move(std::string_view fen, std::string_view uci);
+
+// Far above what years of answers make (10,000 positions take about 20 MB).
+inline constexpr std::uint64_t master_cache_size_limit = 512ull << 20;
 
 // What the file at a path holds: its cache, and whether the file is there but does not read as
 // one (missing gives an empty cache that is not broken).

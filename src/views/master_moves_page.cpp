@@ -25,7 +25,8 @@ namespace {
             .style(style);
     }
 
-    Element<Message> move_row(const openings::MasterMoveRow& row)
+    // Each row has an ID ("master-move-0" ...) by which a test finds it on the screen.
+    Element<Message> move_row(const openings::MasterMoveRow& row, std::size_t i)
     {
         float win = read_share(row.text, 'W'), draw = read_share(row.text, 'D'),
               loss = read_share(row.text, 'L');
@@ -45,10 +46,11 @@ namespace {
         return toolkit::button(std::move(content))
             .padding({ 5, 10 })
             .style(toolkit::styles::primary_button)
-            .on_press(Message { Message::PlayMove { row.move } });
+            .on_press(Message { Message::PlayMove { row.move } })
+            .id(fmt::format("master-move-{}", i));
     }
 
-    Element<Message> game_row(const openings::MasterGameRow& row)
+    Element<Message> game_row(const openings::MasterGameRow& row, std::size_t i)
     {
         Element<Message> card = toolkit::container(
             toolkit::row(toolkit::text("🏆").size(12), toolkit::text(row.text).size(13).width(fill))
@@ -60,7 +62,8 @@ namespace {
             .padding({ 5, 10 })
             .width(fill)
             .style(top_game_button_style)
-            .on_press(Message { Message::LibraryGameSelected { row.value } });
+            .on_press(Message { Message::LibraryGameSelected { row.value } })
+            .id(fmt::format("master-game-{}", i));
     }
 }
 
@@ -161,8 +164,8 @@ Element<Message> master_moves_page(
                    .align_y(toolkit::Alignment::Center));
 
     Element<Message> moves(toolkit::Kind::Column);
-    for (const openings::MasterMoveRow& row : state.master_move_rows)
-        moves.adopt(move_row(row));
+    for (std::size_t i = 0; i < state.master_move_rows.size(); ++i)
+        moves.adopt(move_row(state.master_move_rows[i], i));
     if (state.master_move_rows.empty())
         moves.adopt(toolkit::text("No evaluations loaded in active context.")
                         .size(13)
@@ -176,8 +179,8 @@ Element<Message> master_moves_page(
                    .color(Color::rgb(0.12f, 0.42f, 0.82f)));
 
     Element<Message> games(toolkit::Kind::Column);
-    for (const openings::MasterGameRow& row : state.master_game_rows)
-        games.adopt(game_row(row));
+    for (std::size_t i = 0; i < state.master_game_rows.size(); ++i)
+        games.adopt(game_row(state.master_game_rows[i], i));
     if (state.master_game_rows.empty())
         games.adopt(toolkit::text("No matches tracked in active memory buffers.").size(12));
     page.adopt(toolkit::container(toolkit::scrollable(std::move(games).spacing(5)))
