@@ -118,16 +118,20 @@ struct Crawl {
     }
 
     // Lets fake time pass, 150 ms whenever the crawl waits, until it has nothing left to do.
-    // A pause that has passed always ends in a request, so time moves on only once the request
-    // of the last pause has come.
+    // A pause that has passed ends in a request, so time moves on once the request of the last
+    // pause has come (or, when a replaced crawl's pause was the one seen, after a short while).
     void run()
     {
+        auto give_up = std::chrono::steady_clock::now() + 30s;
         while (!crawl->wait_idle(0ms)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the crawl never ended";
             if (!explorer.clock.wait_for_sleepers(1, 20ms))
                 continue;
             std::size_t asked = explorer.requests();
             explorer.clock.advance(150ms);
-            while (explorer.requests() == asked && !crawl->wait_idle(1ms)) { }
+            auto until = std::chrono::steady_clock::now() + 500ms;
+            while (explorer.requests() == asked && !crawl->wait_idle(1ms)
+                && std::chrono::steady_clock::now() < until) { }
         }
         EXPECT_LE(explorer.most_in_flight, 1);
     }
