@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include "openings/explorer_client.h"
 #include "openings/master_cache.h"
 
 namespace {
@@ -109,6 +110,69 @@ TEST(MasterCacheText, ReadingKeepsTheLaterKeyAndRefusesWhatIsNotACache)
     };
     for (const char* text : refused)
         EXPECT_FALSE(openings::read_master_cache(text)) << text;
+}
+
+// The cache file's own reader against the explorer's reader of one answer: the same answers
+// read, the same ones refused.
+TEST(MasterCacheText, ReadsEveryAnswerAsTheExplorersReaderDoes)
+{
+    std::string deep = "1";
+    for (int i = 0; i < 70; ++i)
+        deep = "[" + deep + "]";
+    const std::string answers[] = {
+        R"({})",
+        R"( { "white" : 1 , "moves" : [ ] , "topGames" : [ ] } )",
+        R"({"extra":{"a":[1,2.5,-3e2,true,false,null,"x"]},"white":2,"more":"y"})",
+        R"({"moves":[{"uci":"e2e4","san":"e4","averageRating":1,"average_rating":2400}]})",
+        R"({"moves":[{"uci":"e\u0032e4","san":"\u00e9\ud83d\ude00\/\"\\\b\f\n\r\t"}]})",
+        R"({"moves":[{"uci":"e2e4","san":"\ud83d"}]})", // a lone surrogate
+        R"({"moves":[{"uci":"e2e4","san":"\udc00"}]})",
+        R"({"moves":[{"uci":"e2e4","san":"\x"}]})",
+        "{\"moves\":[{\"uci\":\"e2e4\",\"san\":\"a\x01\"}]}", // a raw control character
+        "{\"moves\":[{\"uci\":\"e2e4\",\"san\":\"\xC3\"}]}", // not UTF-8
+        "{\"moves\":[{\"uci\":\"e2e4\",\"san\":\"Ω\"}]}",
+        R"({"moves":[{"san":"e4"}]})",
+        R"({"moves":[{"uci":5,"san":"e4"}]})",
+        R"({"moves":null})",
+        R"({"moves":{}})",
+        R"({"white":1.0})",
+        R"({"white":1e3})",
+        R"({"white":-1})",
+        R"({"white":-0})",
+        R"({"white":null})",
+        R"({"white":"1"})",
+        R"({"white":01})",
+        R"({"white":18446744073709551615})",
+        R"({"white":18446744073709551616})",
+        R"({"white":1,"white":1})",
+        R"({"x":1,"x":2})",
+        R"({"opening":{"eco":"A00"}})",
+        R"({"opening":{"eco":"A00","name":"Start","name":"Again"}})",
+        R"({"opening":null,"topGames":[{"id":"a","white":null,"black":{"name":"B"}}]})",
+        R"({"topGames":[{"id":"a","year":-2147483648}]})",
+        R"({"topGames":[{"id":"a","year":-2147483649}]})",
+        R"({"topGames":[{"id":"a","year":2147483648}]})",
+        R"({"topGames":[{"id":"a","year":-0}]})",
+        R"({"topGames":[{"id":"a","year":1.5}]})",
+        R"({"topGames":[{"id":"a","winner":5}]})",
+        R"({"topGames":[{"id":"a","white":{"rating":2000}}]})",
+        R"({"topGames":[{"id":"a","white":{"name":"A","rating":4294967296}}]})",
+        R"({"topGames":[{"winner":"white"}]})",
+        "{\"x\":" + deep + "}",
+        R"({"white":1,})",
+        R"({"white" 1})",
+        R"([])",
+        R"(nul)",
+        R"({"x":tru})",
+    };
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer);
+        auto expected = openings::read_book_response(answer);
+        auto read = openings::read_master_cache("{\"k\":" + answer + "}");
+        ASSERT_EQ(read.has_value(), expected.has_value());
+        if (read)
+            EXPECT_EQ(read->at("k"), *expected);
+    }
 }
 
 TEST(FenAfterMove, GivesTheNextPositionKeyOrNothing)
