@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/tasks.h"
 #include "board/game_record.h"
+#include "board/mode_moves.h"
 #include "chess/fen.h"
 #include "chess/uci.h"
 #include "model/state.h"
@@ -28,27 +29,6 @@ namespace {
         if (name.size() != 2 || name[0] < 'a' || name[0] > 'h' || name[1] < '1' || name[1] > '8')
             return std::nullopt;
         return static_cast<std::uint8_t>((name[0] - 'a') + 8 * (name[1] - '1'));
-    }
-
-    // The explorer writes castling as the king taking its own rook (e1h1); the board and the
-    // Training check know it as the king's two-square step.
-    std::uint8_t castling_arrow_target(
-        const chess::Position& position, std::uint8_t from, std::uint8_t to)
-    {
-        auto piece = position.piece_at(from);
-        if (!piece || piece->type != chess::PieceType::King)
-            return to;
-        constexpr std::uint8_t a1 = 0, c1 = 2, e1 = 4, g1 = 6, h1 = 7;
-        constexpr std::uint8_t a8 = 56, c8 = 58, e8 = 60, g8 = 62, h8 = 63;
-        if (from == e1 && to == h1)
-            return g1;
-        if (from == e1 && to == a1)
-            return c1;
-        if (from == e8 && to == h8)
-            return g8;
-        if (from == e8 && to == a8)
-            return c8;
-        return to;
     }
 
     std::string share_text(const openings::LichessBookMove& move, std::uint64_t games)
@@ -91,7 +71,9 @@ namespace {
             auto to = square_named(std::string_view(move.uci).substr(2, 2));
             if (!from || !to)
                 continue;
-            SquarePair arrow(*from, castling_arrow_target(position, *from, *to));
+            // The explorer writes castling as the king taking its own rook (e1h1); the board and
+            // the Training check know it as the king's two-square step.
+            SquarePair arrow(*from, board::castling_target(position, *from, *to));
             if (std::find(state.master_arrows.begin(), state.master_arrows.end(), arrow)
                 == state.master_arrows.end())
                 state.master_arrows.push_back(arrow);
