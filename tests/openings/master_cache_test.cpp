@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include "openings/explorer_client.h"
 #include "openings/master_cache.h"
 
@@ -34,12 +35,22 @@ void write_file(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Removed at the end of the test program.
 fs::path fresh_folder(const std::string& name)
 {
+    static struct Cleanup {
+        std::vector<fs::path> folders;
+        ~Cleanup()
+        {
+            for (const fs::path& folder : folders)
+                fs::remove_all(folder);
+        }
+    } cleanup;
     fs::path folder = fs::temp_directory_path()
         / ("openings-master-cache-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    cleanup.folders.push_back(folder);
     return folder;
 }
 

@@ -95,12 +95,20 @@ struct Crawl {
     Explorer explorer;
     std::string token = "first";
     std::mutex token_mutex;
+    fs::path folder;
     std::shared_ptr<openings::MasterCacheWriter> cache;
     std::unique_ptr<openings::MasterCrawl> crawl;
 
+    ~Crawl()
+    {
+        crawl.reset();
+        cache.reset();
+        fs::remove_all(folder);
+    }
+
     Crawl()
     {
-        fs::path folder = fs::temp_directory_path()
+        folder = fs::temp_directory_path()
             / ("openings-crawl-" + std::to_string(::getpid()) + "-"
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
