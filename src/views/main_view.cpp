@@ -1,7 +1,9 @@
 #include "views/main_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include "views/board_grid.h"
 #include "views/board_overlay.h"
 #include "views/eval_bar.h"
@@ -36,10 +38,13 @@ namespace {
             [](SideOption side) { return Message { Message::SideSelected { side } }; }, side_label)
                       .placeholder("Select Side")
                       .padding(5)
+                      .id("side-choice")
                       .style(picker_style)
                       .menu_style(picker_menu_style));
         static const std::array<const char*, 5> names { "Puzzle", "Classroom", "Engine", "Training",
             "Course" };
+        static const std::array<const char*, 5> ids { "puzzle", "classroom", "engine", "training",
+            "course" };
         for (std::uint8_t value = 0; value < names.size(); ++value)
             bar.adopt(toolkit::radio(names[value], value,
                 std::optional<std::uint8_t>(std::uint8_t(state.mode)),
@@ -48,6 +53,7 @@ namespace {
                 })
                           .widget_size(14)
                           .spacing(8)
+                          .id(std::string("mode-") + ids[value])
                           .style(radio_style));
         return std::move(bar).spacing(15);
     }

@@ -1,6 +1,7 @@
 #include "views/trainer_panel.h"
 
 #include <cstdint>
+#include <string>
 #include <fmt/format.h>
 #include "board/game_record.h"
 #include "board/move_text.h"
@@ -21,6 +22,7 @@ namespace {
             })
                           .width(fill)
                           .padding({ 5, 10 })
+                          .id("trainer-book")
                           .style(picker_style)
                           .menu_style(picker_menu_style);
         auto load = toolkit::button(toolkit::text("📚 Load File").size(14))
@@ -75,6 +77,7 @@ namespace {
                     .spacing(10)
                     .align_y(toolkit::Alignment::Center))
                            .padding({ 4, 5 })
+                           .id("trainer-candidate-" + std::to_string(p))
                            .on_press(Message { Message::CandidateMovePicked { move.uci } }));
         }
         return rows;
