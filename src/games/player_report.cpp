@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 #include <fmt/format.h>
+#include "base/text_case.h"
 #include "openings/scrambled.h"
 #include "pgn/visitor.h"
 
@@ -29,7 +30,8 @@ namespace {
         return text;
     }
 
-    std::string lower(std::string_view text)
+    // The keywords of events and time controls are ASCII.
+    std::string lower_ascii(std::string_view text)
     {
         std::string out(text);
         for (char& c : out)
@@ -301,9 +303,9 @@ namespace {
     // The player's side: a name equal to the user's, White first; none when neither is.
     std::optional<bool> plays_white(const Header& header, const std::string& player)
     {
-        if (!player.empty() && lower(trimmed(header.white)) == player)
+        if (!player.empty() && base::to_lower_unicode(trimmed(header.white)) == player)
             return true;
-        if (!player.empty() && lower(trimmed(header.black)) == player)
+        if (!player.empty() && base::to_lower_unicode(trimmed(header.black)) == player)
             return false;
         return std::nullopt;
     }
@@ -514,7 +516,7 @@ std::string quoted_header_value(std::string_view line)
 
 std::optional<TimeClass> time_class_of(std::string_view event_text, std::string_view time_control)
 {
-    std::string event = lower(event_text), control = lower(time_control);
+    std::string event = lower_ascii(event_text), control = lower_ascii(time_control);
     bool rapid_event = contains(event, "rapid"), bullet_event = contains(event, "bullet");
     if (contains(event, "blitz"))
         return TimeClass::Blitz;
@@ -549,7 +551,7 @@ PlayerReport build_player_report(
     PlayerReport report;
     report.source = std::string(source);
     const auto table = opening_move_table();
-    const std::string player = lower(trimmed(user));
+    const std::string player = base::to_lower_unicode(trimmed(user));
 
     Tally tally;
     std::size_t counted = 0;

@@ -146,6 +146,30 @@ TEST(PlayerReport, SummarisesASeasonOfGames)
             "Your Bongcloud Attack is deadly!", "Struggling against London System." }));
 }
 
+TEST(PlayerReport, MatchesThePlayersNameInAnyLetterCase)
+{
+    // Names beyond ASCII: the user types them in one case, the service writes them in another.
+    struct Case {
+        const char* user;
+        const char* white;
+        const char* black;
+        std::uint64_t white_wins, black_wins;
+    };
+    const Case cases[] = {
+        { "émile", "ÉMILE", "carl", 1, 0 }, { "ΣΟΦΙΑ", "carl", "σοφια", 0, 1 },
+        { "Дмитрий", "дмитрий", "carl", 1, 0 },
+        { "ann", "ÄNN", "carl", 0, 0 }, // another letter, not another case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        Game game { c.white, c.black, c.white_wins ? "1-0" : "0-1", "2024.01.05", "", "",
+            "Live Chess", "", sicilian, 10 };
+        PlayerReport report = games::build_player_report(pgn_of({ game }), c.user, "Lichess");
+        EXPECT_EQ(report.white_wins, c.white_wins);
+        EXPECT_EQ(report.black_wins, c.black_wins);
+    }
+}
+
 TEST(PlayerReport, NamesOpeningsFromTheTableFirst)
 {
     auto best = [](const std::vector<std::string>& moves, const std::string& tags) {
