@@ -55,17 +55,4 @@ Task on(AppState&, const Message::ChessComGamesFetched&)
     return Task::none();
 }
 
-// Game review, version check and player report.
-Task on(AppState&, const Message::PlayerReport&)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
-Task on(AppState&, const Message::OpenPlayerReport&)
-{
-    // FIXME: built with the game review, version check and player report
-    return Task::none();
-}
-
 }

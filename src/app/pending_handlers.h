@@ -16,8 +16,4 @@ Task on(AppState&, const Message::ChessComColorSelected&);
 Task on(AppState&, const Message::FetchChessComGames&);
 Task on(AppState&, const Message::ChessComGamesFetched&);
 
-// Player report.
-Task on(AppState&, const Message::PlayerReport&);
-Task on(AppState&, const Message::OpenPlayerReport&);
-
 }

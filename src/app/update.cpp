@@ -10,6 +10,7 @@
 #include "app/notation_handlers.h"
 #include "app/panel_handlers.h"
 #include "app/pending_handlers.h"
+#include "app/player_report_handlers.h"
 #include "app/puzzle_handlers.h"
 #include "app/setup_handlers.h"
 #include "app/trainer_handlers.h"

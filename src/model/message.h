@@ -211,11 +211,14 @@ struct PlayerReportMessage {
     struct StatusChanged {
         std::string text;
     };
+    // The report of one download, none when it failed, and the run that started it.
     struct LichessReportReady {
-        games::PlayerReport report;
+        std::optional<games::PlayerReport> report;
+        std::uint64_t generation = 0;
     };
     struct ChessComReportReady {
-        games::PlayerReport report;
+        std::optional<games::PlayerReport> report;
+        std::uint64_t generation = 0;
     };
     struct SaveIds { };
     struct CloseDashboard { };

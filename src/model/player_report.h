@@ -67,6 +67,13 @@ struct PlayerReportState {
     std::optional<PlayerReport> lichess_report;
     std::optional<PlayerReport> chesscom_report;
     bool analysing = false;
+    // Each Generate starts a new run; results of an earlier run are dropped when they arrive.
+    std::uint64_t generation = 0;
+    // The downloads of the current run that have not answered yet, and those that failed.
+    bool lichess_awaited = false;
+    bool chesscom_awaited = false;
+    bool lichess_failed = false;
+    bool chesscom_failed = false;
 };
 
 }

@@ -523,6 +523,21 @@ std::vector<Effect> engine_and_window_effects()
         { "a newer version",
             Message::VersionChecked { app::VersionInfo { "99.0.0", false, "https://x.org/" } },
             nullptr, [](State s, Done) { EXPECT_TRUE(s.update_info); } },
+        { "the report dashboard opens", Message::OpenPlayerReport {}, nullptr,
+            [](State s, Done) { EXPECT_TRUE(s.report_open); } },
+        { "a report run starts one download per ID",
+            Message::PlayerReport { app::PlayerReportMessage::GenerateReport {} },
+            [](app::AppState& s) {
+                steps(s,
+                    { Message::PlayerReport { app::PlayerReportMessage::LichessIdChanged { "a" } },
+                        Message::PlayerReport {
+                            app::PlayerReportMessage::ChessComIdChanged { "b" } } });
+            },
+            [](State s, Done d) {
+                EXPECT_EQ(d.jobs, 2u);
+                EXPECT_TRUE(s.player_report.analysing);
+            },
+            Jobs::Keep },
         { "the control centre folds", Message::ControlCenter { C::ToggleCollapsed {} }, nullptr,
             [](State s, Done) { EXPECT_FALSE(s.control_center.expanded); } },
         { "a tick only redraws", Message::Tick {}, nullptr,
@@ -680,8 +695,6 @@ const std::vector<std::pair<std::size_t, const char*>> not_built = {
     { app::kind_of<Message::FetchChessComGames>(), "the game fetchers" },
     { app::kind_of<Message::ChessComGamesFetched>(), "the game fetchers" },
     { app::kind_of<Message::ChessComColorSelected>(), "the game fetchers" },
-    { app::kind_of<Message::PlayerReport>(), "the player report" },
-    { app::kind_of<Message::OpenPlayerReport>(), "the player report" },
 };
 
 TEST_F(MessageEffects, EveryMessageKindHasItsEffect)
