@@ -26,11 +26,13 @@ namespace {
         return c == 0xFE0E || c == emoji_selector || c == 0x200D || (c >= 0x2066 && c <= 0x2069);
     }
 
-    // The BMP characters whose default presentation is emoji (Unicode's Emoji_Presentation).
+    // The BMP characters drawn as emoji without a selector: those whose default presentation
+    // is emoji (Unicode's Emoji_Presentation), and a few that only the colour font has.
     constexpr std::pair<char32_t, char32_t> bmp_emoji[] = {
         { 0x231A, 0x231B },
         { 0x23E9, 0x23EC },
         { 0x23F0, 0x23F0 },
+        { 0x23F1, 0x23F1 }, // the stopwatch: text by default, but no text font has it
         { 0x23F3, 0x23F3 },
         { 0x25FD, 0x25FE },
         { 0x2614, 0x2615 },
