@@ -4,10 +4,10 @@
 #pragma once
 
 #include <string>
-#include "games/player_report.h"
 #include "model/message.h"
 #include "model/state.h"
 #include "toolkit/element.h"
+#include "views/player_report_view.h"
 #include "views/root_view.h"
 
 namespace views {
@@ -18,7 +18,5 @@ toolkit::Element<app::Message> side_panel_view(const app::AppState&, toolkit::Si
 toolkit::Element<app::Message> control_center_view(const app::AppState&, const PuzzleNavigation&);
 
 toolkit::Element<app::Message> setup_page_view(const app::AppState&);
-
-toolkit::Widget player_report_view(const games::PlayerReport&);
 
 }
