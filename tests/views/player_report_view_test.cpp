@@ -268,8 +268,7 @@ TEST(PlayerReportTexts, EveryEmojiIsInTheAtlas)
 
     // The emoji selector after the pawn and the warning sign draws as nothing.
     EXPECT_EQ(toolkit::display_text("\u265F\uFE0F Color & Form"), "\u265F Color & Form");
-    EXPECT_EQ(
-        toolkit::display_text("\u26A0\uFE0F Needs Improvement"), "\u26A0 Needs Improvement");
+    EXPECT_EQ(toolkit::display_text("\u26A0\uFE0F Needs Improvement"), "\u26A0 Needs Improvement");
 }
 
 }
