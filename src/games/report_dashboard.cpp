@@ -33,6 +33,7 @@ namespace {
     {
         state.analysing = true;
         state.status = std::string(status_downloading);
+        state.status_failed = false;
         state.lichess_report.reset();
         state.chesscom_report.reset();
         state.lichess_failed = state.chesscom_failed = false;
@@ -81,6 +82,7 @@ namespace {
             return;
         state.analysing = false;
         state.status = final_status(state);
+        state.status_failed = state.lichess_failed || state.chesscom_failed;
     }
 
     void save_ids(PlayerReportState& state, const std::filesystem::path& ids_file)
@@ -90,15 +92,18 @@ namespace {
         if (state.lichess_id.find(',') != std::string::npos
             || state.chesscom_id.find(',') != std::string::npos) {
             state.status = std::string(status_comma_in_id);
+            state.status_failed = true;
             return;
         }
         auto written = base::write_file_atomically(
             ids_file, fmt::format("{},{}", state.lichess_id, state.chesscom_id));
         if (!written) {
             state.status = fmt::format("Could not save the IDs: {}", written.error().message);
+            state.status_failed = true;
             return;
         }
         state.status = std::string(status_ids_saved);
+        state.status_failed = false;
     }
 }
 
@@ -120,9 +125,10 @@ ReportTask update_player_report(PlayerReportState& state, app::PlayerReportMessa
                 state.lichess_id = std::move(m.text);
             else if constexpr (std::is_same_v<T, M::ChessComIdChanged>)
                 state.chesscom_id = std::move(m.text);
-            else if constexpr (std::is_same_v<T, M::StatusChanged>)
+            else if constexpr (std::is_same_v<T, M::StatusChanged>) {
                 state.status = std::move(m.text);
-            else if constexpr (std::is_same_v<T, M::SaveIds>)
+                state.status_failed = false;
+            } else if constexpr (std::is_same_v<T, M::SaveIds>)
                 save_ids(state, ids_file);
             else if constexpr (std::is_same_v<T, M::GenerateReport>)
                 return generate(state, services);

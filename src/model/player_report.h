@@ -67,6 +67,8 @@ struct PlayerReportState {
     std::optional<PlayerReport> lichess_report;
     std::optional<PlayerReport> chesscom_report;
     bool analysing = false;
+    // The status tells of a failure (a download, the IDs' file, IDs refused): drawn as a warning.
+    bool status_failed = false;
     // Each Generate starts a new run; results of an earlier run are dropped when they arrive.
     std::uint64_t generation = 0;
     // The downloads of the current run that have not answered yet, and those that failed.

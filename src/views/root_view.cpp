@@ -18,6 +18,16 @@ namespace {
     {
         return Message { Message::PlayerReport { std::move(message) } };
     }
+
+    // Orange while the games download, red for a failure, green otherwise.
+    toolkit::Color status_colour(const games::PlayerReportState& report)
+    {
+        if (report.analysing)
+            return toolkit::Color::rgb(0.8f, 0.4f, 0.0f);
+        if (report.status_failed)
+            return toolkit::Color::rgb(0.75f, 0.1f, 0.1f);
+        return toolkit::Color::rgb(0.1f, 0.6f, 0.1f);
+    }
 }
 
 PuzzleNavigation puzzle_navigation(const app::AppState& state)
@@ -127,8 +137,7 @@ Element<Message> dashboard_view(const app::AppState& state)
         reports.push_back(player_report_view(*r.chesscom_report));
 
     Element<Message> content = toolkit::column(std::move(header), std::move(card),
-        toolkit::text(r.status).size(16).color(r.analysing ? toolkit::Color::rgb(0.8f, 0.4f, 0.0f)
-                                                           : toolkit::Color::rgb(0.1f, 0.6f, 0.1f)),
+        toolkit::text(r.status).size(16).color(status_colour(r)),
         Element<Message>(toolkit::column(std::move(reports)).width(fill).spacing(30)))
                                    .spacing(20);
     return toolkit::container(

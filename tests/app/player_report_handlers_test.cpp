@@ -156,6 +156,8 @@ TEST(PlayerReportRun, EndsWhenEveryStartedDownloadHasAnswered)
         }
         EXPECT_FALSE(dashboard.report().analysing);
         EXPECT_EQ(dashboard.report().status, c.final_status);
+        // A failure is drawn as one, not in the colour of a finished analysis.
+        EXPECT_EQ(dashboard.report().status_failed, c.final_status.starts_with("Could not"));
         ASSERT_EQ(dashboard.report().lichess_report.has_value(), c.lichess_report);
         ASSERT_EQ(dashboard.report().chesscom_report.has_value(), c.chesscom_report);
         if (c.lichess_report) {
@@ -247,6 +249,7 @@ TEST(PlayerReportDashboard, SaveIdsWritesTheFileTheNextStartReads)
         dashboard.ids(lichess, chesscom);
         dashboard.send(PlayerReportMessage::SaveIds {});
         EXPECT_EQ(dashboard.report().status, games::status_comma_in_id);
+        EXPECT_TRUE(dashboard.report().status_failed);
         EXPECT_EQ(app_test::read_file(file), "alice,bob");
     }
 }
@@ -264,6 +267,7 @@ TEST(PlayerReportDashboard, AFailedSaveSaysSo)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     EXPECT_TRUE(dashboard.report().status.starts_with("Could not save the IDs: "))
         << dashboard.report().status;
+    EXPECT_TRUE(dashboard.report().status_failed);
 }
 
 }
