@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/core.h>
+#include <string>
 #include "views/styles.h"
 
 namespace views {
@@ -44,6 +45,7 @@ namespace {
         return toolkit::button(std::move(content))
             .padding({ 4, 8 })
             .style(move_button_style(colour, played == j + 1))
+            .id("move-" + std::to_string(j))
             .on_press(Message { Message::JumpToMove { j + 1 } })
             .width(fill);
     }
@@ -111,6 +113,7 @@ namespace {
                     .color(Color::rgb(0.4f, 0.4f, 0.4f))))
                           .padding({ 8, 12 })
                           .width(fill)
+                          .id("review-card")
                           .style(panel_button_style)
                           .on_press(Message { Message::ToggleReviewDetails {} });
         Element<Message> card(toolkit::Kind::Column);
@@ -125,6 +128,10 @@ namespace {
         return toolkit::container(std::move(card).spacing(0)).style(card_style).width(fill);
     }
 
+    // Five lines or so: a pasted game of many more lines scrolls inside the box instead of
+    // pushing the save row out of the window.
+    constexpr float pgn_box_height = 110;
+
     Element<Message> pgn_tools(const app::AppState& state)
     {
         auto input = toolkit::text_editor(state.pgn_input)
@@ -134,23 +141,26 @@ namespace {
                              return Message { Message::PgnInputChanged { std::move(text) } };
                          })
                          .padding(8)
-                         .width(toolkit::fill_portion(3));
+                         .width(toolkit::fill_portion(3))
+                         .height(pgn_box_height);
         auto analyze = toolkit::button(toolkit::text("🚀 Analyze").size(14))
                            .padding(8)
                            .width(toolkit::fill_portion(1))
+                           .id("pgn-analyze")
                            .style(panel_button_style)
                            .on_press(Message { Message::AnalyzePgnInput {} });
-        auto save_button = [](const char* label, Message message) {
+        auto save_button = [](const char* label, const char* id, Message message) {
             return toolkit::button(toolkit::text(label).size(14))
                 .padding({ 6, 15 })
+                .id(id)
                 .style(panel_button_style)
                 .on_press(std::move(message));
         };
         return toolkit::column(toolkit::row(std::move(input), std::move(analyze))
                                    .spacing(10)
                                    .align_y(toolkit::Alignment::Center),
-            toolkit::row(save_button("📥 Save", Message { Message::SaveGame {} }),
-                save_button("➕ Update", Message { Message::AppendGame {} }))
+            toolkit::row(save_button("📥 Save", "pgn-save", Message { Message::SaveGame {} }),
+                save_button("➕ Update", "pgn-append", Message { Message::AppendGame {} }))
                 .spacing(15))
             .spacing(15);
     }

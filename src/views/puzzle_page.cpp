@@ -67,7 +67,7 @@ Element<Message> puzzle_page(const app::AppState& state)
         figure("popularity", puzzle.popularity), figure("times_played", puzzle.nb_plays),
         toolkit::text(app::translate(lang, "themes")), toolkit::text(puzzle.themes),
         toolkit::text(app::translate(lang, "url")), text_row(lang, puzzle.game_url, true),
-        page_button(lang, "screenshot", P::TakeScreenshot {}),
+        page_button(lang, "screenshot", P::TakeScreenshot {}).id("puzzle-screenshot"),
         page_button(lang, "export_pdf_btn", P::ExportPdf {}),
         page_button(lang, "export_pgn", P::ExportPgn {}).padding(5))
                                 .spacing(10)
