@@ -191,8 +191,8 @@ namespace {
             if (curl_slist* list = curl_slist_append(header_lines, line.c_str()))
                 header_lines = list;
         };
-        if (!options.accept.empty())
-            add_header("Accept: " + options.accept);
+        // "Accept:" with no value keeps curl from sending its own "*/*".
+        add_header(options.accept.empty() ? std::string("Accept:") : "Accept: " + options.accept);
         if (!options.bearer_token.empty() && origin == first_origin)
             add_header("Authorization: Bearer " + options.bearer_token);
         std::unique_ptr<curl_slist, ListDeleter> headers(header_lines);
