@@ -39,12 +39,17 @@ Task on(AppState& state, const Message::LibraryGameSelected& message)
 {
     if (message.row >= openings::master_game_offset)
         return select_master_game(state, message.row);
-    if (message.row >= state.library_filtered.size())
-        return Task::none();
-    const games::PgnGame& game = state.library_filtered[message.row];
-    state.white_label = game.white;
-    state.black_label = game.black;
-    state.result_label = game.result;
+    // The labels come from the whole library when the row lies past the shown list.
+    const games::PgnGame* game = nullptr;
+    if (message.row < state.library_filtered.size())
+        game = &state.library_filtered[message.row];
+    else if (message.row < state.library_games.size())
+        game = &state.library_games[message.row];
+    if (game) {
+        state.white_label = game->white;
+        state.black_label = game->black;
+        state.result_label = game->result;
+    }
     Task task = games::load_library_game(state, message.row);
     state.mode = board::PlayMode::Classroom;
     state.panel_tab = views::PanelTab::Notation;

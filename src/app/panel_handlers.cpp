@@ -75,7 +75,8 @@ Task on(AppState& state, Message::SettingsSaved message)
         return Task::none();
     PellmoraConfig& record = *message.settings;
     // A running engine takes a typed path only on Save, not at every keystroke of the box.
-    if (state.engine_off || is_saved_answer(tab, message.generation))
+    const bool saved = is_saved_answer(tab, message.generation);
+    if (state.engine_off || saved)
         state.engine_path = tab.engine_path_text;
     state.lang = record.lang;
     state.puzzle_tab_lang = record.lang;
@@ -84,11 +85,12 @@ Task on(AppState& state, Message::SettingsSaved message)
     state.settings = std::move(record);
     state.piece_images = views::load_piece_images(tab.piece_theme);
     state.search_tab.promotion_icons = views::load_white_piece_icons(tab.piece_theme);
-    // The library is read again only when the database changed, and as at a dialog choice.
-    if (!pgn_path || pgn_path == tab.loaded_pgn_path)
+    // Save reads the saved database again, the whole file, also when the library already holds
+    // it; the refresh after each keystroke in the settings leaves the library alone.
+    if (!pgn_path || !saved)
         return Task::none();
     tab.loaded_pgn_path = pgn_path;
-    return load_games_from_file(*pgn_path);
+    return load_whole_games_file(*pgn_path);
 }
 
 Task on(AppState& state, const Message::EnginePathChosen& message)

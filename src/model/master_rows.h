@@ -14,9 +14,9 @@ struct MasterMoveRow {
     bool operator==(const MasterMoveRow&) const = default;
 };
 
-// A master game of the explorer (value 1000 plus its place among the top games) or a game of
-// the library (its index, below 1000).
-inline constexpr std::size_t master_game_offset = 1000;
+// A master game of the explorer (value 100,000 plus its place among the top games) or a game of
+// the library (its index, below 100,000: a library holds at most 3000 games).
+inline constexpr std::size_t master_game_offset = 100'000;
 struct MasterGameRow {
     std::string text;
     std::size_t value = 0;

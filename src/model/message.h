@@ -448,7 +448,7 @@ struct Message {
     struct PasteAndAnalyze { };
     struct LibraryGameSelected {
         std::size_t row;
-    }; // 1000 and above: a top master game
+    }; // openings::master_game_offset and above: a top master game
     struct Started { };
     // The data files read on a worker after start; an entry missing or broken is left empty.
     struct StartFilesRead {
@@ -506,6 +506,8 @@ struct Message {
     struct FetchLichessGames { };
     struct LichessGamesFetched {
         std::optional<std::string> pgn;
+        Colour colour = 0; // the colour the fetch asked for
+        bool written = true; // the games' file was written
     };
     struct ChessComUserChanged {
         std::string text;
@@ -513,6 +515,8 @@ struct Message {
     struct FetchChessComGames { };
     struct ChessComGamesFetched {
         std::optional<std::string> pgn;
+        Colour colour = 0; // the colour the fetch asked for
+        bool written = true; // the games' file was written
     };
     struct ChessComColorSelected {
         Colour colour;

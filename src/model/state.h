@@ -17,6 +17,7 @@
 #include "model/engine_output.h"
 #include "model/explorer.h"
 #include "model/game.h"
+#include "model/game_services.h"
 #include "model/language.h"
 #include "model/master_rows.h"
 #include "model/opening_entry.h"
@@ -171,6 +172,7 @@ struct AppState {
     std::string lichess_status, chesscom_status;
     std::uint8_t lichess_color = 0, chesscom_color = 0;
     bool lichess_fetching = false, chesscom_fetching = false;
+    games::GameServices game_services; // the real services; tests name a loopback server
 
     // Panels, editors and resources
     games::PlayerReportState player_report;

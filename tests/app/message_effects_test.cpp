@@ -673,6 +673,46 @@ std::vector<Effect> library_effects()
         { "the start reads the saved database", Message::Started {},
             [](app::AppState& s) { s.settings.pgn_database_path = twenty_games.string(); },
             [](State, Done d) { EXPECT_TRUE(delivers<Message::GamesLoaded>(d)); } },
+        { "the Lichess name", Message::LichessUserChanged { "ann" }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.lichess_user, "ann"); } },
+        { "the Lichess colour", Message::LichessColorSelected { 1 }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.lichess_color, 1); } },
+        { "a Lichess fetch starts", Message::FetchLichessGames {},
+            [](app::AppState& s) { steps(s, { Message::LichessUserChanged { "ann" } }); },
+            [](State s, Done d) {
+                EXPECT_TRUE(s.lichess_fetching);
+                EXPECT_EQ(s.lichess_status, "Fetching last 1000 games for ann...");
+                EXPECT_EQ(d.jobs, 1u);
+            },
+            Jobs::Keep },
+        { "fetched Lichess games fill the library",
+            Message::LichessGamesFetched { "[White \"Ann\"]\n\n1. e4 *\n", 1, true }, nullptr,
+            [](State s, Done d) {
+                EXPECT_EQ(s.lichess_status, "Games fetched successfully! Loading into PGN...");
+                EXPECT_EQ(s.settings.pgn_database_path,
+                    platform::app_data_path("LichessBlack.pgn").string());
+                EXPECT_EQ(s.panel_tab, views::PanelTab::GameLibrary);
+                EXPECT_TRUE(delivers<Message::GamesLoaded>(d));
+            } },
+        { "the Chess.com name", Message::ChessComUserChanged { "ann" }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.chesscom_user, "ann"); } },
+        { "the Chess.com colour", Message::ChessComColorSelected { 1 }, nullptr,
+            [](State s, Done) { EXPECT_EQ(s.chesscom_color, 1); } },
+        { "a Chess.com fetch starts", Message::FetchChessComGames {},
+            [](app::AppState& s) { steps(s, { Message::ChessComUserChanged { "ann" } }); },
+            [](State s, Done d) {
+                EXPECT_TRUE(s.chesscom_fetching);
+                EXPECT_EQ(d.jobs, 1u);
+            },
+            Jobs::Keep },
+        { "fetched Chess.com games fill the library",
+            Message::ChessComGamesFetched { "[White \"Ann\"]\n\n1. e4 *\n", 0, true }, nullptr,
+            [](State s, Done d) {
+                EXPECT_EQ(s.chesscom_status, "Chess.com games loaded!");
+                EXPECT_EQ(s.settings.pgn_database_path,
+                    platform::app_data_path("ChessComWhite.dat").string());
+                EXPECT_TRUE(delivers<Message::GamesLoaded>(d));
+            } },
         { "a web link goes to the launcher", Message::OpenUrl { "https://lichess.org/abc" },
             nullptr,
             [](State, Done) {
@@ -686,16 +726,7 @@ std::vector<Effect> library_effects()
 }
 
 // Kinds whose handling is not built yet; each says which work builds it.
-const std::vector<std::pair<std::size_t, const char*>> not_built = {
-    { app::kind_of<Message::LichessUserChanged>(), "the game fetchers" },
-    { app::kind_of<Message::LichessColorSelected>(), "the game fetchers" },
-    { app::kind_of<Message::FetchLichessGames>(), "the game fetchers" },
-    { app::kind_of<Message::LichessGamesFetched>(), "the game fetchers" },
-    { app::kind_of<Message::ChessComUserChanged>(), "the game fetchers" },
-    { app::kind_of<Message::FetchChessComGames>(), "the game fetchers" },
-    { app::kind_of<Message::ChessComGamesFetched>(), "the game fetchers" },
-    { app::kind_of<Message::ChessComColorSelected>(), "the game fetchers" },
-};
+const std::vector<std::pair<std::size_t, const char*>> not_built = {};
 
 TEST_F(MessageEffects, EveryMessageKindHasItsEffect)
 {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <optional>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include "app/panel_handlers.h"
 #include "app/settings_tab.h"
+#include "app/temp_home.h"
+#include "app/update.h"
 #include "model/state.h"
 #include "views/piece_images.h"
 
 namespace {
+namespace fs = std::filesystem;
 using app::AppState;
 using app::Message;
 
@@ -67,16 +72,47 @@ TEST(PanelHandlers, TypingAnEnginePathDoesNotRestartARunningEngine)
     EXPECT_EQ(state.engine_path, "/opt/engine");
 }
 
-TEST(PanelHandlers, TheGameDatabaseIsReadAgainOnlyWhenItChanged)
+// Runs the task's jobs and hands what they deliver to update in turn; the sizes of the game
+// lists that arrived, in order.
+std::vector<std::size_t> settle(AppState& state, app::Task task)
 {
+    std::vector<std::size_t> loaded;
+    std::vector<app::Task> tasks;
+    tasks.push_back(std::move(task));
+    while (!tasks.empty()) {
+        app::Task next = std::move(tasks.back());
+        tasks.pop_back();
+        for (auto& part : std::move(next).take_parts())
+            if (auto* job = std::get_if<app::Task::Job>(&part))
+                if (auto message = job->run()) {
+                    if (auto* games = std::get_if<Message::GamesLoaded>(&message->kind))
+                        loaded.push_back(games->games.size());
+                    tasks.push_back(app::update(state, std::move(*message)));
+                }
+    }
+    return loaded;
+}
+
+TEST(PanelHandlers, SaveReadsTheWholeDatabaseAgainAndTypingDoesNot)
+{
+    // More games than a dialog's choice reads.
+    const fs::path file = app_test::fresh_folder("database") / "games.pgn";
+    std::string text;
+    for (int i = 0; i < 2100; ++i)
+        text += "[White \"W" + std::to_string(i) + "\"]\n\n1. e4 e5 *\n\n";
+    app_test::write_file(file, text);
     AppState state;
-    state.settings_tab.loaded_pgn_path = "/games/a.pgn";
-    app::PellmoraConfig record;
-    record.pgn_database_path = "/games/a.pgn";
-    EXPECT_TRUE(app::on(state, refreshed(state, record)).parts().empty());
-    record.pgn_database_path = "/games/b.pgn";
-    EXPECT_EQ(app::on(state, refreshed(state, record)).parts().size(), 1u);
-    EXPECT_TRUE(app::on(state, refreshed(state, record)).parts().empty());
+    using S = app::SettingsTabMessage;
+    auto tab = [](S message) { return Message { Message::SettingsTab { std::move(message) } }; };
+
+    EXPECT_TRUE(settle(state, app::update(state, tab(S::PgnDatabasePathChanged { file.string() })))
+                    .empty());
+    EXPECT_EQ(
+        settle(state, app::update(state, tab(S::Save {}))), std::vector<std::size_t> { 2100 });
+    EXPECT_EQ(state.library_games.size(), 2100u);
+    // The same path again: Save still reads it (the file may have changed).
+    EXPECT_EQ(
+        settle(state, app::update(state, tab(S::Save {}))), std::vector<std::size_t> { 2100 });
 }
 
 TEST(PanelHandlers, DialogAnswersSetTheirBoxesAndCancelChangesNothing)

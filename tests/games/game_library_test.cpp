@@ -214,10 +214,12 @@ TEST(LibraryHandlers, SelectingARowLoadsItWithItsLabels)
     EXPECT_EQ(state.redo_san_moves.size(), 3u);
     EXPECT_EQ(state.mode, board::PlayMode::Classroom);
 
-    app::AppState untouched = library_state();
-    app::on(untouched, Message::LibraryGameSelected { 7 });
-    EXPECT_EQ(untouched.white_label, "White Player");
-    EXPECT_EQ(untouched.mode, board::PlayMode::Puzzle);
+    // A row past the list keeps the labels; the board still goes to Classroom and Notation.
+    app::AppState past = library_state();
+    app::on(past, Message::LibraryGameSelected { 7 });
+    EXPECT_EQ(past.white_label, "White Player");
+    EXPECT_EQ(past.mode, board::PlayMode::Classroom);
+    EXPECT_EQ(past.panel_tab, views::PanelTab::Notation);
 }
 
 TEST(LibraryHandlers, PastedTextAndFileChoiceFillTheLibrary)
