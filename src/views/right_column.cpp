@@ -4,6 +4,8 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "model/version.h"
+#include "views/game_fetcher_page.h"
+#include "views/game_library_page.h"
 #include "views/master_moves_page.h"
 #include "views/notation_page.h"
 #include "views/options.h"
@@ -133,8 +135,11 @@ Element<Message> right_column(const app::AppState& state, SidePages pages)
     case PanelTab::MasterMoves:
         column.adopt(master_moves_page(state, std::chrono::system_clock::now()));
         break;
-    default:
-        // FIXME: the game-library and game-fetcher pages come with their own issues.
+    case PanelTab::GameLibrary:
+        column.adopt(game_library_page(state));
+        break;
+    case PanelTab::GameFetchers:
+        column.adopt(game_fetcher_page(state));
         break;
     }
     return std::move(column).width(fill).height(fill);
