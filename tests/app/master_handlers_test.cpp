@@ -164,8 +164,8 @@ TEST(MasterMovesReceived, ShowsCachesAndAnswersAsTheBoardStands)
                 EXPECT_EQ(state.explorer_opening, "Start Position");
                 using GameRow = openings::MasterGameRow;
                 EXPECT_EQ(state.master_game_rows,
-                    (std::vector<GameRow> { { "🌍 MASTER: Carlsen vs Caruana (1-0) [2019]", 1000 },
-                        { "🌍 MASTER: Unknown vs Ding (1/2-1/2) [0]", 1001 } }));
+                    (std::vector<GameRow> { { "🌍 MASTER: Carlsen vs Caruana (1-0) [2019]", 100000 },
+                        { "🌍 MASTER: Unknown vs Ding (1/2-1/2) [0]", 100001 } }));
             } },
         { "the king's e1h1 is the arrow e1g1, a rook's e1h1 stays",
             [](app::AppState& state) {
