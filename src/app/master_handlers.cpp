@@ -190,6 +190,8 @@ Task fetch_master_game(
 }
 
 namespace {
+    constexpr const char* downloading_status = "Downloading Master Game...";
+
     openings::GameExportRequest game_request(const AppState& state)
     {
         openings::GameExportRequest request;
@@ -213,7 +215,7 @@ Task select_master_game(AppState& state, std::size_t row)
     std::string white = state.white_label, black = state.black_label;
     state.white_label = player_label(game.white, "White Player");
     state.black_label = player_label(game.black, "Black Player");
-    state.status = "Downloading Master Game...";
+    state.status = downloading_status;
     return fetch_master_game(game.id, game_request(state), std::move(white), std::move(black));
 }
 
@@ -235,6 +237,9 @@ Task on(AppState& state, Message::MasterGameDownloaded message)
         return Task::none();
     }
     Task engine = games::load_pgn_game(state, found.front());
+    // The download's own note is done with; a status set since then stays.
+    if (state.status == downloading_status)
+        state.status.clear();
     return Task::batch({ std::move(engine), openings::find_opening_name(state) });
 }
 

@@ -149,6 +149,7 @@ TEST(MasterExplorer, ATopGameIsDownloadedAndLoaded)
     ASSERT_TRUE(program.loop->run_until(
         [](const app::AppState& s) { return s.redo_english_san_moves.size() == 4; }, 10s));
     EXPECT_EQ(board::current_position(program.state().board), chess::start_position());
+    EXPECT_EQ(program.state().status, ""); // the download's note does not outlive it
     std::lock_guard lock(program.lichess.mutex);
     EXPECT_EQ(program.lichess.game_targets,
         std::vector<std::string> { "/game/export/abc%2F1?clocks=false&evals=false" });
