@@ -1,6 +1,7 @@
 #include "toolkit/window.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,21 @@ const bool gl_driver_kept = [] {
         dlopen(library, RTLD_NOW | RTLD_NODELETE);
     return true;
 }();
+
+// The frames the window really shows: its calls of SDL_GL_SwapWindow, counted on their way to
+// SDL's own (this definition takes the toolkit's calls, being in the program itself).
+std::atomic<int> swaps = 0;
+}
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
+{
+    static auto real
+        = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    ++swaps;
+    real(window);
+}
+
+namespace {
 
 toolkit::WindowSettings small_window()
 {
@@ -110,6 +126,42 @@ TEST(Window, ScreenshotIsTopRowFirstAndOpaque)
     EXPECT_NEAR(top[2], 127, 3);
     EXPECT_EQ(top[3], 255);
     EXPECT_EQ(bottom, (std::array<int, 4> { 0, 0, 255, 255 }));
+}
+
+TEST(Window, AFrameThatWouldDrawThePictureShownIsNotDrawn)
+{
+    auto opened = toolkit::Window::open(small_window());
+    ASSERT_TRUE(opened) << opened.error().text();
+    auto& window = **opened;
+    window.wait(0); // the window's own first events
+    auto frame = [&](ImU32 band, bool read_back = false) {
+        window.begin_frame();
+        ImGui::GetForegroundDrawList()->AddRectFilled({ 0, 0 }, { 320, 50 }, band);
+        return window.end_frame(toolkit::black, read_back);
+    };
+    int before = swaps;
+    frame(IM_COL32(255, 0, 0, 255));
+    EXPECT_EQ(swaps, before + 1) << "the first frame";
+    frame(IM_COL32(255, 0, 0, 255));
+    EXPECT_EQ(swaps, before + 1) << "the same picture again";
+    frame(IM_COL32(0, 0, 255, 255));
+    EXPECT_EQ(swaps, before + 2) << "a change";
+
+    // An exposed window is drawn again, as the system may have lost its picture.
+    SDL_Event exposed {};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = window.id().value;
+    SDL_PushEvent(&exposed);
+    window.wait(0);
+    frame(IM_COL32(0, 0, 255, 255));
+    EXPECT_EQ(swaps, before + 3) << "after an expose";
+
+    // A screenshot is always drawn, and shows the picture.
+    auto shot = frame(IM_COL32(0, 0, 255, 255), true);
+    EXPECT_EQ(swaps, before + 4) << "a screenshot";
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->rgba[2], 255);
 }
 
 TEST(Window, WakeFromAnotherThreadEndsTheWait)

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -166,6 +168,44 @@ namespace {
 
 }
 
+namespace {
+    template <typename T>
+    void append_bytes(std::vector<char>& out, const T* data, std::size_t count)
+    {
+        const char* bytes = reinterpret_cast<const char*>(data);
+        out.insert(out.end(), bytes, bytes + count * sizeof(T));
+    }
+
+    // Everything the renderer draws a frame from: the background, the size, and each list's
+    // commands (clip, texture, ranges), vertices and indices. Empty when a command calls back
+    // into drawing code of its own, whose picture the draw data does not tell.
+    std::vector<char> draw_data_bytes(
+        const ImDrawData& data, Color background, int width, int height)
+    {
+        std::vector<char> out;
+        float header[] = { background.r, background.g, background.b, float(width), float(height),
+            data.DisplayPos.x, data.DisplayPos.y, data.FramebufferScale.x,
+            data.FramebufferScale.y };
+        append_bytes(out, header, std::size(header));
+        for (int i = 0; i < data.CmdListsCount; ++i) {
+            const ImDrawList& list = *data.CmdLists[i];
+            for (const ImDrawCmd& cmd : list.CmdBuffer) {
+                if (cmd.UserCallback && cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    return {};
+                const void* texture = cmd.TextureId;
+                unsigned int ranges[]
+                    = { cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount, cmd.UserCallback ? 1u : 0u };
+                append_bytes(out, &cmd.ClipRect, 1);
+                append_bytes(out, &texture, 1);
+                append_bytes(out, ranges, std::size(ranges));
+            }
+            append_bytes(out, list.VtxBuffer.Data, std::size_t(list.VtxBuffer.Size));
+            append_bytes(out, list.IdxBuffer.Data, std::size_t(list.IdxBuffer.Size));
+        }
+        return out;
+    }
+}
+
 struct Window::Impl {
     bool sdl_started = false;
     SDL_Window* window = nullptr;
@@ -178,6 +218,10 @@ struct Window::Impl {
     std::unique_ptr<LoadedResources> resources;
     bool closed = false;
     bool owns_slot = false;
+    // The draw data of the picture on screen, and whether the next frame must be shown even
+    // when its draw data is the same (the window was exposed, resized, or the atlas changed).
+    std::vector<char> shown;
+    bool must_show = true;
 
     ~Impl()
     {
@@ -329,6 +373,8 @@ Window::Pumped Window::wait(int timeout_ms)
             pumped.woken = true;
         } else {
             pumped.activity = true;
+            if (event.type == SDL_WINDOWEVENT)
+                m_impl->must_show = true;
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (auto translated = translate(event, id)) {
                 bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
@@ -351,6 +397,7 @@ bool Window::begin_frame()
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             fonts_changed = true;
+            impl.must_show = true;
         }
     }
     ImGui_ImplOpenGL3_NewFrame();
@@ -364,6 +411,14 @@ std::optional<runtime::Screenshot> Window::end_frame(Color background, bool read
     ImGui::Render();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_impl->window, &width, &height);
+    // A frame that would draw what the window shows already is not drawn: the rasterizing and
+    // the swap are most of a frame's cost, and a settled window then costs next to nothing.
+    std::vector<char> picture = draw_data_bytes(*ImGui::GetDrawData(), background, width, height);
+    bool unchanged = !picture.empty() && picture == m_impl->shown;
+    m_impl->shown = std::move(picture);
+    if (unchanged && !m_impl->must_show && !read_back)
+        return std::nullopt;
+    m_impl->must_show = false;
     glViewport(0, 0, width, height);
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -83,7 +83,9 @@ public:
 
     // Between these two the caller issues its ImGui calls. A font registered since the last
     // frame is taken in first; then begin_frame answers true, as text measures change. With
-    // read_back the frame's pixels are returned (top row first).
+    // read_back the frame's pixels are returned (top row first). A frame that would draw the
+    // picture the window shows already is not drawn, unless the window had an event of its own
+    // (exposed, resized, shown) or the atlas changed since.
     bool begin_frame();
     std::optional<runtime::Screenshot> end_frame(Color background, bool read_back);
 
