@@ -1,5 +1,6 @@
 // Frames of the toolkit without a window: a 2,000-row scrollable list and a 64-square board
-// with its overlay canvas. The goal is under 2 ms per frame (2,000 µs) for each.
+// with its overlay canvas, and lists of 1,000 to 20,000 rows, as a column of all rows and as a
+// lazy column. The goal is under 2 ms per frame (2,000 µs) for each, linear in the rows.
 #include <benchmark/benchmark.h>
 #include <string>
 #include "toolkit/element.h"
@@ -10,11 +11,11 @@ using Message = std::string;
 
 namespace {
 
-Element<Message> long_list()
+Element<Message> list_of(int count)
 {
     std::vector<Element<Message>> rows;
-    rows.reserve(2000);
-    for (int i = 0; i < 2000; ++i) {
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
         std::string n = std::to_string(i);
         rows.push_back(row(text(n).width(60), text("Player " + n).width(fill), text("1-0"),
             button(text("Open")).on_press(Message("open " + n)))
@@ -22,6 +23,11 @@ Element<Message> long_list()
                            .padding(4));
     }
     return scrollable(column(std::move(rows)).spacing(2)).height(fill).width(fill);
+}
+
+Element<Message> long_list()
+{
+    return list_of(2000);
 }
 
 Element<Message> board()
@@ -100,6 +106,38 @@ template <typename Build> void frames(benchmark::State& state, Build build, Work
     }
 }
 
+// The same rows as list_of(), in a lazy column: only those in view are built and laid out.
+Element<Message> lazy_list_of(int count)
+{
+    return scrollable(lazy_column(std::size_t(count), 32,
+                          [](std::size_t i) {
+                              std::string n = std::to_string(i);
+                              return row(text(n).width(60), text("Player " + n).width(fill),
+                                  text("1-0"), button(text("Open")).on_press(Message("open " + n)))
+                                  .spacing(8)
+                                  .padding(4);
+                          })
+                          .spacing(2))
+        .height(fill)
+        .width(fill);
+}
+
+// A frame after an update, at several lengths: the view built anew, laid out and drawn. The
+// column of all rows is the peer of the lazy column; both should grow linearly.
+void ListRows(benchmark::State& state)
+{
+    int count = static_cast<int>(state.range(0));
+    frames(
+        state, [count] { return list_of(count); }, Work::Rebuild);
+    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+void LazyListRows(benchmark::State& state)
+{
+    int count = static_cast<int>(state.range(0));
+    frames(
+        state, [count] { return lazy_list_of(count); }, Work::Rebuild);
+}
 void ListDraw(benchmark::State& state)
 {
     frames(state, long_list, Work::Draw);
@@ -128,6 +166,8 @@ void BoardViewLayoutAndDraw(benchmark::State& state)
 }
 
 BENCHMARK(ListDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListRows)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LazyListRows)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListViewLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BoardDraw)->Unit(benchmark::kMicrosecond);

@@ -267,3 +267,48 @@ TEST(Layout, ControlsMeasureTheirMarkSpacingAndLabel)
     EXPECT_FLOAT_EQ(ui.rect(ui.find_id("radio")).h, label.h);
     EXPECT_EQ(ui.rect(ui.find_id("toggler")).size(), (Size { 32, 16 }));
 }
+
+// A list of 20,000 rows below a header, in a scrollable 200 px tall: the rows are built as they
+// come into view, keep their place and their messages, and the scroll room is that of all rows.
+TEST(Layout, LazyColumnBuildsOnlyTheRowsInViewWhereverItIsScrolled)
+{
+    std::size_t built = 0;
+    auto list = [&built] {
+        return Element<std::string>(column(box("above", fill, 30),
+            scrollable(column(box("header", fill, 40),
+                           lazy_column(20000, 20,
+                               [&built](std::size_t i) {
+                                   ++built;
+                                   std::string name = "row " + std::to_string(i);
+                                   return Element<std::string>(
+                                       button(text(name)).on_press(name).width(fill));
+                               })
+                               .spacing(5)))
+                .height(200)
+                .id("list")));
+    };
+    Ui ui({ 400, 300 });
+    ui.show(list());
+    EXPECT_LT(built, 40u) << "a screen's worth and a margin, not 20,000";
+    EXPECT_EQ(ui.find_id("list").content.height, 40 + 20000 * 25 - 5);
+    // A row's text: inside its button's padding (5 px), below the other list's header.
+    EXPECT_EQ(ui.rect(ui.find_text("row 0")).y, 30 + 40 + 5);
+    EXPECT_FALSE(ui.has_text("row 100"));
+
+    // Fifty wheel steps of 60 px: the header and the first rows are gone, row 120 begins
+    // 40 + 120 * 25 - 3000 below the list's top and answers a click.
+    for (int step = 0; step < 50; ++step)
+        ui.scroll(ui.find_id("list"), -1);
+    EXPECT_FALSE(ui.has_text("row 0"));
+    EXPECT_EQ(ui.rect(ui.find_text("row 120")).y, 30 + 40 + 120 * 25 - 3000 + 5);
+    EXPECT_EQ(ui.click(ui.rect(ui.find_text("row 120")).center()),
+        (std::vector<std::string> { "row 120" }));
+    EXPECT_LT(built, 300u);
+
+    // A new tree at the same scroll position builds the rows there, not from the top.
+    built = 0;
+    ui.show(list());
+    EXPECT_TRUE(ui.has_text("row 120"));
+    EXPECT_FALSE(ui.has_text("row 0"));
+    EXPECT_LT(built, 100u);
+}

@@ -649,6 +649,50 @@ template <typename F> auto responsive(F build)
     }
 }
 
+// A column of `count` rows, each `row_height` tall and as wide as the column, `row(i)` building
+// row i: only the rows the window can show at the scroll position of the scrollable the column
+// is in (and a screen's worth either side) are built and laid out, so that a list of any length
+// costs what its rows in view cost. Rows beyond the window are room and nothing more: they are
+// found, drawn and hit only once scrolled to. Put it in a vertical scrollable.
+template <typename F> auto lazy_column(std::size_t count, float row_height, F row)
+{
+    using Built = std::invoke_result_t<F, std::size_t>;
+    using M = message_of_t<Built>;
+    auto lazy = [&](auto& e, auto build) {
+        Node& n = e.node();
+        n.height = shrink;
+        n.row_count = count;
+        n.row_height = std::max(0.f, row_height);
+        n.build_rows = std::move(build);
+    };
+    if constexpr (std::is_void_v<M>) {
+        Widget w(Kind::Responsive);
+        lazy(w, [row = std::move(row)](std::size_t first, std::size_t end) -> Node {
+            Node rows = detail::make_node(Kind::Column);
+            for (std::size_t i = first; i < end; ++i)
+                rows.children.push_back(row(i).take_node());
+            return rows;
+        });
+        return w;
+    } else {
+        auto slot = std::make_shared<std::vector<Maker<M>>>();
+        Element<M> e(Kind::Responsive);
+        lazy(e, [row = std::move(row), slot](std::size_t first, std::size_t end) -> Node {
+            Element<M> rows(Kind::Column);
+            for (std::size_t i = first; i < end; ++i)
+                rows.adopt(Element<M>(row(i)));
+            *slot = rows.take_makers();
+            return rows.take_node();
+        });
+        e.node().on.change = e.add_maker([slot](const Interaction& i) -> std::optional<M> {
+            if (!i.inner || i.handler < 0 || std::size_t(i.handler) >= slot->size())
+                return std::nullopt;
+            return (*slot)[std::size_t(i.handler)](*i.inner);
+        });
+        return e;
+    }
+}
+
 // -- Controls with values ----------------------------------------------------------------
 
 template <typename V, typename F>

@@ -63,6 +63,18 @@ namespace {
         }
     }
 
+    // A child's ID path: from its index, or for a lazy column's row from the row's number, so
+    // that a row keeps its ID wherever the built window starts.
+    ImGuiID child_path(const Node& parent, std::size_t i)
+    {
+        if (parent.build_rows) {
+            std::uint64_t row = parent.built_first + i;
+            return ImHashData(&row, sizeof row, parent.uid);
+        }
+        int index = int(i);
+        return ImHashData(&index, sizeof index, parent.uid);
+    }
+
     class Layout {
     public:
         Layout(Resources& resources, Size viewport)
@@ -98,8 +110,7 @@ namespace {
             bool fill_w = false, fill_h = false;
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 Node& child = node.children[i];
-                int index = int(i);
-                prepare(child, ImHashData(&index, sizeof index, node.uid), inner);
+                prepare(child, child_path(node, i), inner);
                 // A stack and a tool tip take their size from their first child only.
                 if ((node.kind != Kind::Tooltip && node.kind != Kind::Stack) || i == 0) {
                     fill_w = fill_w || child.width.is_fill();
@@ -448,8 +459,45 @@ namespace {
             return size;
         }
 
+        // Only the rows of the window are built and placed; the column keeps the room of all.
+        Size rows(Node& node, Limits limits)
+        {
+            limits = own(node, limits);
+            std::size_t count = node.row_count;
+            float pitch = node.row_height + node.spacing;
+            float total = count == 0 ? 0 : float(count) * pitch - node.spacing;
+            Size size { resolve(node.width, limits.min_w, limits.max_w, 0),
+                resolve(node.height, limits.min_h, limits.max_h, total) };
+            if (node.window_end == 0 && node.window_first == 0) {
+                // Until the surface knows where the column is, the rows of one window height.
+                std::size_t shown = pitch > 0 ? std::size_t(m_viewport.height / pitch) + 2 : count;
+                node.window_end = std::min(count, shown);
+            }
+            std::size_t first = std::min(node.window_first, count);
+            std::size_t end = std::clamp(node.window_end, first, count);
+            if (!node.rows_built || node.built_first != first
+                || node.built_first + node.children.size() != end) {
+                node.children = std::move(node.build_rows(first, end).children);
+                node.built_first = first;
+                node.rows_built = true;
+                for (std::size_t i = 0; i < node.children.size(); ++i) {
+                    node.children[i].parent = &node;
+                    prepare(node.children[i], child_path(node, i), &node);
+                }
+            }
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                Node& row = node.children[i];
+                place(row, { 0, node.row_height, size.width, node.row_height });
+                row.rect.x = 0;
+                row.rect.y = float(first + i) * pitch;
+            }
+            return size;
+        }
+
         Size responsive(Node& node, Limits limits)
         {
+            if (node.build_rows)
+                return rows(node, limits);
             limits = own(node, limits);
             Size size { resolve(node.width, limits.min_w, limits.max_w, 0),
                 resolve(node.height, limits.min_h, limits.max_h, 0) };

@@ -159,6 +159,15 @@ struct Node {
     std::vector<std::string> shown_options;
     bool texts_ready = false;
     Size built_for { -1, -1 }; // the size a responsive node last built its content for
+    // A lazy column (a responsive node with rows): `row_count` rows of `row_height`, `spacing`
+    // apart, of which build_rows makes only the window asked for; `children` holds the rows
+    // [built_first, built_first + children.size()).
+    std::function<Node(std::size_t first, std::size_t end)> build_rows;
+    std::size_t row_count = 0;
+    float row_height = 0;
+    std::size_t window_first = 0, window_end = 0;
+    std::size_t built_first = 0;
+    bool rows_built = false;
 
     bool interactive() const
     {

@@ -20,6 +20,7 @@ void Surface::set_root(Node root)
     m->root = std::move(root);
     m->dirty = true;
     m->by_uid.clear();
+    m->lazy_columns.clear();
     m->chain.clear();
 }
 

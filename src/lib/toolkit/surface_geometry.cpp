@@ -26,16 +26,56 @@ namespace {
 
 void Surface::State::refresh_layout(Size size)
 {
-    if (!dirty && size == viewport)
+    if (!dirty && size == viewport && !move_lazy_windows())
         return;
     viewport = size;
-    layout(root, size, *resources);
-    reindex();
-    for (auto& [uid, node] : by_uid)
-        if (node->kind == Kind::Scrollable)
-            clamp_scroll(*node);
+    // A lazy column learns where it lies only from a layout; one more pass builds its rows for
+    // that place, a third one at most settles a column that the second moved.
+    for (int pass = 0; pass < 3; ++pass) {
+        layout(root, size, *resources);
+        reindex();
+        for (auto& [uid, node] : by_uid)
+            if (node->kind == Kind::Scrollable)
+                clamp_scroll(*node);
+        if (!move_lazy_windows())
+            break;
+    }
     chain.clear();
     dirty = false;
+}
+
+bool Surface::State::move_lazy_windows()
+{
+    bool moved = false;
+    for (const Node* column : lazy_columns) {
+        const Node* scroller = column->parent;
+        while (scroller && scroller->kind != Kind::Scrollable)
+            scroller = scroller->parent;
+        float top = 0, bottom = viewport.height;
+        if (scroller) {
+            top = scroller->rect.y + offset_of(*scroller).y;
+            bottom = top + scroller->rect.h;
+        }
+        std::size_t count = column->row_count;
+        float pitch = column->row_height + column->spacing;
+        float from = top - column->rect.y, to = bottom - column->rect.y;
+        std::size_t first = 0, end = count;
+        if (pitch > 0) {
+            first = from <= 0 ? 0 : std::min(count, std::size_t(from / pitch));
+            end = to <= 0 ? 0 : std::min(count, std::size_t(to / pitch) + 1);
+            end = std::max(first, end);
+        }
+        std::size_t built_end = column->built_first + column->children.size();
+        if (column->rows_built && column->built_first <= first && end <= built_end)
+            continue;
+        // The surface owns the tree; the column is one of its nodes.
+        Node& lazy = const_cast<Node&>(*column);
+        std::size_t margin = std::max<std::size_t>(end - first, 1);
+        lazy.window_first = first - std::min(first, margin);
+        lazy.window_end = std::min(count, end + margin);
+        moved = true;
+    }
+    return moved;
 }
 
 void Surface::State::index(const Node& node)
@@ -55,6 +95,8 @@ void Surface::State::index(const Node& node)
     default:
         break;
     }
+    if (node.build_rows)
+        lazy_columns.push_back(&node);
     for (const Node& child : node.children)
         index(child);
 }
@@ -62,6 +104,7 @@ void Surface::State::index(const Node& node)
 void Surface::State::reindex()
 {
     by_uid.clear();
+    lazy_columns.clear();
     index(root);
     // The first of equal IDs wins, as a lookup by ID cannot tell them apart.
     std::stable_sort(by_uid.begin(), by_uid.end(),

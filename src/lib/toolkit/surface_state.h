@@ -30,6 +30,7 @@ struct Surface::State {
 
     // The nodes whose IDs the state keeps between frames, sorted by ID.
     std::vector<std::pair<ImGuiID, const Node*>> by_uid;
+    std::vector<const Node*> lazy_columns; // in the last layout
     std::unordered_map<ImGuiID, Point> scroll;
     std::unordered_map<ImGuiID, double> last_value;
 
@@ -80,6 +81,9 @@ struct Surface::State {
 
     // Lays the tree out again when it or the viewport changed since the last frame.
     void refresh_layout(Size viewport);
+    // Asks each lazy column for the rows the window can now show, when those built do not
+    // cover them (a screen's worth either side); true when one must be laid out again.
+    bool move_lazy_windows();
     void index(const Node&);
     void reindex();
 
