@@ -79,7 +79,10 @@ namespace {
                            .spacing(4));
         }
         auto inner = std::move(rows).spacing(2).padding({ 10, 12 });
-        return toolkit::scrollable(toolkit::column(std::move(inner)).spacing(5).padding(10));
+        // The list takes the height the card and the PGN tools leave and scrolls in it: as tall
+        // as its moves, a long game would push them out of the window.
+        return toolkit::scrollable(toolkit::column(std::move(inner)).spacing(5).padding(10))
+            .height(fill);
     }
 
     Element<Message> side_column(std::string_view heading, const SideCounts& side)

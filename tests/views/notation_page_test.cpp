@@ -146,6 +146,25 @@ TEST_F(NotationPage, CardOnlyInClassroomWithoutAReview)
     }
 }
 
+TEST_F(NotationPage, ALongGameLeavesTheCardAndToolsOnThePage)
+{
+    app::AppState state;
+    state.mode = board::PlayMode::Classroom;
+    for (int i = 0; i < 200; ++i)
+        state.san_moves.push_back(i % 2 == 0 ? "Nf3" : "Nf6");
+    show(state);
+    for (const char* text : { "▲ Hide Details", "🚀 Analyze", "📥 Save", "➕ Update" }) {
+        toolkit::Rect r = ui.rect(ui.find_text(text));
+        EXPECT_GT(r.h, 0) << text;
+        EXPECT_LE(r.y + r.h, 900) << text;
+    }
+    EXPECT_EQ(only<Message::SaveGame>(ui.click(ui.find_text("📥 Save"))).size(), 1u);
+    // The list scrolls: its first move is on the page, and a click on it jumps there.
+    auto jumps = only<Message::JumpToMove>(ui.click(ui.find_text("Nf3")));
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].index, 1u);
+}
+
 TEST_F(NotationPage, PgnToolsSendTheirMessages)
 {
     app::AppState state;
