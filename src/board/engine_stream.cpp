@@ -89,11 +89,14 @@ namespace {
         }
 
     private:
-        // Reads until a line containing `word`, each read waiting at most `timeout`.
-        Outcome await_word(std::string_view word, milliseconds timeout)
+        // Reads until a line containing `word`, at most until `deadline`.
+        Outcome await_word(std::string_view word, runtime::Clock::time_point deadline)
         {
             for (;;) {
-                auto read = m_engine.read_line(timeout, m_stop);
+                milliseconds left = time_left(m_clock, deadline);
+                if (left.count() == 0)
+                    return Outcome::TimedOut;
+                auto read = m_engine.read_line(left, m_stop);
                 switch (read.status) {
                 case ReadStatus::Line:
                     if (read.line.find(word) != std::string::npos)
@@ -111,13 +114,14 @@ namespace {
 
         Outcome handshake(const std::string& fen)
         {
+            auto deadline = m_clock.now() + m_timings.handshake;
             if (!m_engine.write_line("uci"))
                 return Outcome::EngineEnded;
-            if (Outcome got = await_word("uciok", m_timings.handshake_read); got != Outcome::Done)
+            if (Outcome got = await_word("uciok", deadline); got != Outcome::Done)
                 return got;
             if (!m_engine.write_line("ucinewgame") || !m_engine.write_line("isready"))
                 return Outcome::EngineEnded;
-            if (Outcome got = await_word("readyok", m_timings.handshake_read); got != Outcome::Done)
+            if (Outcome got = await_word("readyok", deadline); got != Outcome::Done)
                 return got;
             bool written = m_engine.write_line("setoption name UCI_AnalyseMode value true")
                 && m_engine.write_line("setoption name MultiPV value 3")

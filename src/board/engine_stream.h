@@ -43,7 +43,8 @@ public:
 };
 
 struct EngineTimings {
-    std::chrono::milliseconds handshake_read { 7000 }; // each read before "uciok" and "readyok"
+    // The whole handshake, from "uci" to "readyok", however much else the engine prints.
+    std::chrono::milliseconds handshake { 7000 };
     std::chrono::milliseconds silence { 50 }; // a pause this long ends a reading cycle
     std::chrono::milliseconds cycle_cap { 200 }; // a cycle reports after this even without a pause
     std::chrono::milliseconds bestmove_wait { 1000 }; // for the old search to end after "stop"
