@@ -503,9 +503,13 @@ TEST(Http, StopRequestEndsAWaitForAnAnswer)
     });
     loopback.start();
 
+    // Without curl's once-a-second speed check only the wake-up can end the wait early: a
+    // missed one would wait out the ten-second poll.
+    auto options = loopback_options();
+    options.low_speed_limit = 0;
     std::stop_source stop;
     auto pending = std::async(std::launch::async,
-        [&] { return net::get(loopback.url("/slow"), loopback_options(), stop.get_token()); });
+        [&] { return net::get(loopback.url("/slow"), options, stop.get_token()); });
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(2), [&] { return arrived; }));
@@ -521,6 +525,5 @@ TEST(Http, StopRequestEndsAWaitForAnAnswer)
     changed.notify_all();
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error().message, "cancelled");
-    // Without a wake-up the client would notice only at its next one-second poll.
-    EXPECT_LT(waited, std::chrono::milliseconds(800));
+    EXPECT_LT(waited, std::chrono::seconds(5)); // room for a loaded machine
 }

@@ -174,6 +174,8 @@ namespace {
         return "HTTP " + status_line(static_cast<int>(status));
     }
 
+    constexpr int poll_bound_ms = 10'000;
+
     // Runs one request on a multi handle so that a stop request can wake the wait at once.
     Result<HopResult> run_hop(const std::string& url, const Origin& origin,
         const Origin& first_origin, const RequestOptions& options, Hop& hop,
@@ -245,7 +247,9 @@ namespace {
                     }
                     break;
                 }
-                if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                // curl shortens the wait to its own next time-out, and a stop request wakes
+                // it, so this bound only backs both up.
+                if (curl_multi_poll(multi.get(), nullptr, 0, poll_bound_ms, nullptr) != CURLM_OK) {
                     outcome = CURLE_FAILED_INIT;
                     break;
                 }
