@@ -1,5 +1,6 @@
 #include "app/boot.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <tuple>
 #include <sys/stat.h>
@@ -80,19 +81,23 @@ AppState boot(bool db_present)
 
 Message::StartFilesRead read_start_files()
 {
-    // Every data file is optional: a missing or broken one leaves its field empty.
-    auto read = [](const std::filesystem::path& path) -> std::optional<std::string> {
-        auto text = base::read_whole_file(path);
+    // Every data file is optional: a missing or broken one leaves its field empty. Each is
+    // read only when it is a regular file within a limit fitting its kind.
+    auto read
+        = [](const std::filesystem::path& path, std::uint64_t limit) -> std::optional<std::string> {
+        auto text = base::read_regular_file(path, limit);
+        if (!text && !base::is_missing_file(text.error()))
+            std::fprintf(stderr, "Error reading %s\n", text.error().text().c_str());
         return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
     };
     Message::StartFilesRead files;
-    if (auto text = read(platform::app_data_path("openings.json")))
+    if (auto text = read(platform::app_data_path("openings.json"), max_openings_file_size))
         if (auto list = openings::read_opening_library(*text))
             files.openings = std::move(*list);
     files.master_cache
         = openings::read_master_cache_file(platform::app_data_path("megadatabase.json")).cache;
     files.opening_names = openings::build_opening_names(openings::builtin_opening_lines());
-    if (auto text = read(platform::app_data_path("player_ids.txt")))
+    if (auto text = read(platform::app_data_path("player_ids.txt"), max_player_ids_file_size))
         std::tie(files.lichess_id, files.chesscom_id) = openings::read_player_ids(*text);
     return files;
 }

@@ -1,6 +1,7 @@
 // Building the application state at start.
 #pragma once
 
+#include <cstdint>
 #include "app/settings.h"
 #include "app/task.h"
 #include "model/state.h"
@@ -15,6 +16,11 @@ AppState initial_state(
 // The state the first frame shows: the settings, the book list, the sounds and the piece
 // pictures. The data files come after it through load_start_files.
 AppState boot(bool db_present);
+
+// The size limits of openings.json and player_ids.txt; a larger file is left unread, with a
+// line on standard error. (The master-move cache has its own, openings/master_cache.h.)
+inline constexpr std::uint64_t max_openings_file_size = std::uint64_t(64) << 20;
+inline constexpr std::uint64_t max_player_ids_file_size = std::uint64_t(64) << 10;
 
 // openings.json, megadatabase.json, the opening names of the built-in table and
 // player_ids.txt, read off the main thread; a missing or broken file leaves its part empty.

@@ -40,9 +40,11 @@ PellmoraConfig default_settings()
 
 SettingsFile read_settings_file(const std::filesystem::path& path)
 {
-    auto text = base::read_whole_file(path);
-    if (!text)
+    auto text = base::read_regular_file(path, max_settings_file_size);
+    if (!text && base::is_missing_file(text.error()))
         return { SettingsFile::State::Missing, default_settings(), {} };
+    if (!text)
+        return { SettingsFile::State::Unreadable, default_settings(), text.error().text() };
     auto settings = settings_from_json(*text);
     if (!settings)
         return { SettingsFile::State::Broken, default_settings(), settings.error().text() };
@@ -64,6 +66,8 @@ PellmoraConfig load_settings(const std::filesystem::path& path)
     auto file = read_settings_file(path);
     if (file.state == SettingsFile::State::Missing)
         save_settings(path, file.settings);
+    else if (file.state == SettingsFile::State::Unreadable)
+        std::fprintf(stderr, "Error reading config, using the defaults: %s\n", file.error.c_str());
     return std::move(file.settings);
 }
 
@@ -83,7 +87,7 @@ bool modify_settings(
     const std::filesystem::path& path, const std::function<void(PellmoraConfig&)>& change)
 {
     auto file = read_settings_file(path);
-    if (file.state == SettingsFile::State::Broken)
+    if (file.state == SettingsFile::State::Broken || file.state == SettingsFile::State::Unreadable)
         return false;
     change(file.settings);
     return write_settings_file(path, file.settings).has_value();

@@ -22,19 +22,26 @@ namespace app {
 // creates when it is missing.
 PellmoraConfig default_settings();
 
-// What reading the file found; `settings` holds the defaults unless the file was read.
+// A settings file larger than this is not read.
+inline constexpr std::uint64_t max_settings_file_size = 1 << 20;
+
+// What reading the file found; `settings` holds the defaults unless the file was read. Only a
+// path where no file exists is Missing; a file that is there but cannot be read (no access,
+// an I/O error, not a regular file, too large) is Unreadable, and one that reads but does not
+// parse is Broken.
 struct SettingsFile {
-    enum class State { Read, Missing, Broken };
+    enum class State { Read, Missing, Unreadable, Broken };
     State state = State::Missing;
     PellmoraConfig settings;
-    std::string error; // why a broken file did not read
+    std::string error; // why an unreadable or broken file did not read
 };
 SettingsFile read_settings_file(const std::filesystem::path& path);
 
 std::filesystem::path settings_path();
 
-// Never fails: a file that cannot be opened gives the defaults, which are written back; a
-// file that cannot be parsed gives the defaults and is left as it is.
+// Never fails: a missing file gives the defaults, which are written to it; a file that cannot
+// be read or parsed gives the defaults and is left as it is (one that cannot be read with a
+// line on standard error).
 PellmoraConfig load_settings();
 PellmoraConfig load_settings(const std::filesystem::path& path);
 
@@ -44,8 +51,9 @@ void save_settings(const PellmoraConfig&);
 void save_settings(const std::filesystem::path& path, const PellmoraConfig&);
 
 // Reads the file again, lets `change` set its own fields and writes the record back. A file
-// that exists but cannot be parsed is left alone rather than replaced by the defaults, so a
-// hand-edited file with a typo keeps its settings; returns whether the file was written.
+// that exists but cannot be read or parsed is left alone rather than replaced by the defaults,
+// so a hand-edited file with a typo, or one the program may not read, keeps its settings;
+// returns whether the file was written.
 bool modify_settings(
     const std::filesystem::path& path, const std::function<void(PellmoraConfig&)>& change);
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <type_traits>
 #include "app/settings_fields.h"
 #include "base/files.h"
 #include "games/pgn_reading.h"
 #include "openings/opening_names.h"
+#include "openings/scrambled.h"
 #include "platform/dialogs.h"
 
 namespace app {
@@ -19,6 +21,15 @@ namespace {
         std::transform(lower.begin(), lower.end(), lower.begin(),
             [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return lower.ends_with(".dat");
+    }
+
+    // A scrambled file that does not read gives no games, and says why on standard error.
+    std::string scrambled_file_text(const std::filesystem::path& path)
+    {
+        auto text = openings::read_scrambled_file(path);
+        if (!text)
+            std::fprintf(stderr, "Error reading %s\n", text.error().text().c_str());
+        return text.value_or("");
     }
 
     Task dialog_task(platform::FileDialog request, Message (*to_message)(ChosenPath))
@@ -108,14 +119,14 @@ Task pick_settings_path()
 std::string read_games_file_capped(const std::filesystem::path& path)
 {
     if (is_scrambled_file(path.string()))
-        return openings::read_scrambled_file(path).value_or("");
+        return scrambled_file_text(path);
     return games::read_pgn_file(path);
 }
 
 std::string read_games_file_whole(const std::filesystem::path& path)
 {
     if (is_scrambled_file(path.string()))
-        return openings::read_scrambled_file(path).value_or("");
+        return scrambled_file_text(path);
     return base::read_whole_file(path).value_or("");
 }
 

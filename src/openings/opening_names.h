@@ -35,6 +35,4 @@ using BookMoveRandom = std::mt19937_64;
 void make_computer_book_move(app::AppState&, BookMoveRandom&);
 // Brings the game to the position after `moves` moves by taking moves back or replaying them.
 void jump_to_move(app::AppState&, std::size_t moves);
-// The text of a file scrambled with the program's repeating key; none when unreadable.
-std::optional<std::string> read_scrambled_file(const std::filesystem::path&);
 }

@@ -24,14 +24,14 @@ std::string scramble(std::string_view bytes)
     return out;
 }
 
-std::optional<std::string> read_scrambled_file(const std::filesystem::path& path)
+Result<std::string> read_scrambled_file(const std::filesystem::path& path)
 {
-    auto bytes = base::read_whole_file(path);
+    auto bytes = base::read_regular_file(path, max_scrambled_file_size);
     if (!bytes)
-        return std::nullopt;
+        return bytes;
     std::string text = scramble(*bytes);
     if (!base::is_valid_utf8(text))
-        return std::nullopt;
+        return fail("the file is not a scrambled text", path.string());
     return text;
 }
 

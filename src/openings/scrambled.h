@@ -3,20 +3,27 @@
 // ships inside the program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/result.h"
 
 namespace openings {
 
 // Scrambles or unscrambles: the transform is its own inverse.
 std::string scramble(std::string_view bytes);
 
-// The text of a file scrambled with the program's key; none when the file cannot be read or
-// its unscrambled bytes are not UTF-8. An empty file gives the empty text.
-std::optional<std::string> read_scrambled_file(const std::filesystem::path&);
+// A scrambled game file larger than this is not read: the game readers keep a few thousand
+// games of it at most.
+inline constexpr std::uint64_t max_scrambled_file_size = std::uint64_t(256) << 20;
+
+// The text of a file scrambled with the program's key; an error when the file cannot be read
+// (not a regular file, larger than the limit above) or its unscrambled bytes are not UTF-8.
+// An empty file gives the empty text.
+Result<std::string> read_scrambled_file(const std::filesystem::path&);
 
 // The built-in opening table, unscrambled, with any invalid UTF-8 replaced by U+FFFD. Its
 // lines are "moves|name|variation": SAN moves from the start position with English letters,

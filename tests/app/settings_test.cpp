@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <atomic>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <gtest/gtest.h>
@@ -275,6 +276,52 @@ TEST(Settings, WindowStateKeepsTheOtherFieldsAndSparesABrokenFile)
     std::filesystem::remove(path);
     app::save_window_state(path, 1000, 700, false);
     EXPECT_EQ(app::load_settings(path).window_width, 1000.0f);
+}
+
+TEST(Settings, AFileThatDoesNotReadIsNeverOverwritten)
+{
+    // Only a missing file takes the defaults on disk; one that is there but does not read keeps
+    // the token, the puzzle path and the filters it may hold, at start and at close alike.
+    PellmoraConfig own = app::default_settings();
+    own.lichess_api_token = "lip_keepMe";
+    std::string padded = app::settings_to_json(own) + std::string(app::max_settings_file_size, ' ');
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "a FIFO, which must not block the start",
+            [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+            "not a regular file" },
+        { "a file past the size limit",
+            [&](const auto& path) { app_test::write_file(path, padded); },
+            "the file is larger than 1 MiB" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = app_test::fresh_folder("unreadable") / "settings.json";
+        c.make(path);
+        auto before = std::filesystem::status(path);
+
+        auto file = app::read_settings_file(path);
+        EXPECT_EQ(file.state, app::SettingsFile::State::Unreadable);
+        EXPECT_EQ(file.error, path.string() + ": " + c.error);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::load_settings(path), app::default_settings());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.error), std::string::npos);
+        app::save_window_state(path, 640, 480, true);
+        EXPECT_FALSE(app::modify_settings(
+            path, [](PellmoraConfig& settings) { settings.trainer_book_path = "/b.bin"; }));
+
+        EXPECT_EQ(std::filesystem::status(path).type(), before.type());
+        if (before.type() == std::filesystem::file_type::regular)
+            EXPECT_EQ(app_test::read_file(path), padded);
+
+        // An explicit save still replaces it.
+        app::save_settings(path, own);
+        EXPECT_EQ(app::read_settings_file(path).settings, own);
+    }
 }
 
 TEST(Settings, ConcurrentReaderNeverSeesAPartialFile)

@@ -1,5 +1,6 @@
 #include "openings/scrambled.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -38,6 +39,15 @@ TEST(Scramble, ReadsBackOnlyUtf8Files)
     std::string broken = pgn + "\xC3(";
     EXPECT_FALSE(openings::read_scrambled_file(write("broken.dat", openings::scramble(broken))));
     EXPECT_FALSE(openings::read_scrambled_file(folder / "missing.dat"));
+    // Only a regular file within the size limit is read: a FIFO would block, a device or an
+    // oversized file would fill the memory.
+    ASSERT_EQ(::mkfifo((folder / "pipe.dat").c_str(), 0600), 0);
+    fs::resize_file(write("huge.dat", ""), openings::max_scrambled_file_size + 1); // sparse
+    EXPECT_EQ(
+        openings::read_scrambled_file(folder / "pipe.dat").error().message, "not a regular file");
+    EXPECT_EQ(openings::read_scrambled_file("/dev/zero").error().message, "not a regular file");
+    EXPECT_EQ(openings::read_scrambled_file(folder / "huge.dat").error().message,
+        "the file is larger than 256 MiB");
     fs::remove_all(folder);
 
     EXPECT_EQ(base::to_valid_utf8("a\xFF"
