@@ -38,20 +38,37 @@ platform::FileDialog export_file_dialog(std::string extension)
     return { platform::DialogKind::SaveFile, {}, { { extension, { extension } } }, name };
 }
 
+namespace {
+    // The dialog's answer with the reason when none could be shown, so that the export says
+    // it did not happen rather than passing for a cancel.
+    template <typename Chosen> Task export_dialog_task(std::string extension)
+    {
+        return Task::perform([extension = std::move(
+                                  extension)] { return ask_dialog(export_file_dialog(extension)); },
+            [](Result<ChosenPath> answer) -> Message {
+                if (!answer)
+                    return Chosen { std::nullopt, answer.error().message };
+                return Chosen { std::move(*answer), {} };
+            });
+    }
+
+    // True when the export goes ahead; a dialog that could not be shown is reported.
+    bool export_chosen(AppState& state, const ChosenPath& path, const std::string& failure)
+    {
+        if (!path && !failure.empty())
+            state.status = "Export failed: " + failure;
+        return path.has_value();
+    }
+}
+
 Task pick_pdf_export_file()
 {
-    return Task::perform([] { return show_dialog(export_file_dialog("pdf")); },
-        [](ChosenPath path) -> Message {
-            return Message::PdfExportFileChosen { std::move(path) };
-        });
+    return export_dialog_task<Message::PdfExportFileChosen>("pdf");
 }
 
 Task pick_pgn_export_file()
 {
-    return Task::perform([] { return show_dialog(export_file_dialog("pgn")); },
-        [](ChosenPath path) -> Message {
-            return Message::PgnExportFileChosen { std::move(path) };
-        });
+    return export_dialog_task<Message::PgnExportFileChosen>("pgn");
 }
 
 Task on(AppState& state, const Message::PuzzleTab& message)
@@ -94,7 +111,7 @@ std::int32_t pdf_page_count(std::string_view text)
 
 Task on(AppState& state, const Message::PdfExportFileChosen& message)
 {
-    if (!message.path)
+    if (!export_chosen(state, message.path, message.dialog_failure))
         return Task::none();
     std::int32_t pages = pdf_page_count(state.settings_tab.pdf_pages_text);
     report_export(state, puzzles::export_pdf(state.puzzles, pages, state.lang, *message.path));
@@ -103,7 +120,7 @@ Task on(AppState& state, const Message::PdfExportFileChosen& message)
 
 Task on(AppState& state, const Message::PgnExportFileChosen& message)
 {
-    if (!message.path)
+    if (!export_chosen(state, message.path, message.dialog_failure))
         return Task::none();
     report_export(state, puzzles::export_pgn(state.puzzles, *message.path));
     return Task::none();

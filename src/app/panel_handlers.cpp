@@ -132,6 +132,9 @@ Task on(AppState& state, const Message::DownloadFinished&)
 
 Task on(AppState& state, Message::DownloadProgress message)
 {
+    // A failed download is over: the page offers the download again, with the reason.
+    if (message.failed)
+        state.downloading = false;
     state.download_status = std::move(message.text);
     return Task::none();
 }

@@ -69,12 +69,19 @@ platform::FileDialog engine_path_dialog()
     return { Kind::OpenFile, {}, {}, {} };
 }
 
-ChosenPath show_dialog(const platform::FileDialog& dialog)
+Result<ChosenPath> ask_dialog(const platform::FileDialog& dialog)
 {
     auto chosen = platform::show_file_dialog(dialog);
     if (!chosen)
-        return std::nullopt;
-    return chosen->string();
+        return tl::unexpected(chosen.error());
+    if (!*chosen)
+        return ChosenPath();
+    return (*chosen)->string();
+}
+
+ChosenPath show_dialog(const platform::FileDialog& dialog)
+{
+    return ask_dialog(dialog).value_or(std::nullopt);
 }
 
 Task pick_image_file(runtime::Screenshot screenshot)

@@ -27,6 +27,8 @@ platform::FileDialog trainer_book_file_dialog();
 
 // Shows the dialog on a worker thread (the window stays live); the path, or none when cancelled.
 ChosenPath show_dialog(const platform::FileDialog&);
+// The same, with an error when no dialog could be shown at all.
+Result<ChosenPath> ask_dialog(const platform::FileDialog&);
 
 Task pick_image_file(runtime::Screenshot);
 Task save_game_dialog();

@@ -343,12 +343,14 @@ struct Message {
     };
     struct PdfExportFileChosen {
         ChosenPath path;
+        std::string dialog_failure; // why no dialog could be shown; empty when one was
     };
     struct SearchResultsLoaded {
         std::optional<std::vector<puzzles::Puzzle>> puzzles;
     };
     struct PgnExportFileChosen {
         ChosenPath path;
+        std::string dialog_failure; // why no dialog could be shown; empty when one was
     };
     struct SettingsSaved {
         std::optional<PellmoraConfig> settings;
@@ -384,6 +386,7 @@ struct Message {
     struct DownloadFinished { };
     struct DownloadProgress {
         std::string text;
+        bool failed = false; // the text is the failure that ended the download
     };
     struct DownloadRequested { };
     struct BookDownloadFinished { };

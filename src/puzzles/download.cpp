@@ -62,9 +62,61 @@ namespace {
 
     enum class Unpacked { Done, Stopped, Failed };
 
+    constexpr std::string_view not_the_database = "the archive does not hold the puzzle database";
+
+    // Watches the unpacked bytes as they are written: the first line must start with the
+    // puzzle header, and the whole may not pass the size limit.
+    class UnpackedCheck {
+    public:
+        explicit UnpackedCheck(std::uint64_t limit)
+            : m_limit(limit)
+        {
+        }
+        bool accept(const char* data, std::size_t size, std::string& failure)
+        {
+            m_size += size;
+            if (m_size > m_limit) {
+                failure = m_limit >= (1u << 20)
+                    ? fmt::format("the unpacked file is larger than {} MiB", m_limit >> 20)
+                    : fmt::format("the unpacked file is larger than {} bytes", m_limit);
+                return false;
+            }
+            if (m_header_seen)
+                return true;
+            std::string_view piece(data, size);
+            std::size_t end = piece.find('\n');
+            m_first_line.append(piece.substr(0, end));
+            if (end != std::string_view::npos)
+                m_header_seen = true;
+            if ((m_header_seen || m_first_line.size() >= puzzle_csv_header_start.size())
+                && !m_first_line.starts_with(puzzle_csv_header_start)) {
+                failure = not_the_database;
+                return false;
+            }
+            // Past the header's columns only the line's end is awaited; keep no more of it.
+            if (m_first_line.size() > puzzle_csv_header_start.size())
+                m_first_line.resize(puzzle_csv_header_start.size());
+            return true;
+        }
+        bool finish(std::string& failure)
+        {
+            if (m_header_seen || m_first_line.starts_with(puzzle_csv_header_start))
+                return true;
+            failure = not_the_database;
+            return false;
+        }
+
+    private:
+        std::uint64_t m_limit;
+        std::uint64_t m_size = 0;
+        std::string m_first_line;
+        bool m_header_seen = false;
+    };
+
     // Decompresses the zstd stream of `in` (one frame or several in a row) into `out`.
-    Unpacked unpack(std::FILE* in, std::FILE* out, const std::stop_token& stop,
-        const runtime::Sender<app::Message>& sender, std::string& failure)
+    Unpacked unpack(std::FILE* in, std::FILE* out, UnpackedCheck& check,
+        const std::stop_token& stop, const runtime::Sender<app::Message>& sender,
+        std::string& failure)
     {
         std::unique_ptr<ZSTD_DCtx, ZstdContext> context(ZSTD_createDCtx());
         if (!context) {
@@ -101,6 +153,8 @@ namespace {
                     failure = zstd_error(status);
                     return Unpacked::Failed;
                 }
+                if (output.pos > 0 && !check.accept(output_buffer.data(), output.pos, failure))
+                    return Unpacked::Failed;
                 if (output.pos > 0
                     && std::fwrite(output_buffer.data(), 1, output.pos, out) != output.pos) {
                     failure = system_error_text(errno);
@@ -116,7 +170,7 @@ namespace {
             failure = "incomplete frame";
             return Unpacked::Failed;
         }
-        return Unpacked::Done;
+        return check.finish(failure) ? Unpacked::Done : Unpacked::Failed;
     }
 
     class Download {
@@ -130,11 +184,13 @@ namespace {
 
         void run()
         {
-            if (!fetch_archive())
-                return;
-            if (!unpack_archive())
-                return;
-            m_out.send(app::Message::DownloadFinished {});
+            bool done = fetch_archive() && unpack_archive();
+            // A half or unusable archive is of no use to the next download, which starts over.
+            m_archive.reset();
+            std::error_code ignored;
+            std::filesystem::remove(m_state.archive_path, ignored);
+            if (done)
+                m_out.send(app::Message::DownloadFinished {});
         }
 
     private:
@@ -145,7 +201,7 @@ namespace {
         void report(const std::string& failure)
         {
             std::cerr << failure << '\n';
-            m_out.send(app::Message::DownloadProgress { "Download failed: " + failure });
+            m_out.send(app::Message::DownloadProgress { "Download failed: " + failure, true });
         }
 
         bool fetch_archive()
@@ -203,7 +259,8 @@ namespace {
                 return false;
             }
             std::string failure;
-            Unpacked result = unpack(m_archive.get(), csv.get(), m_stop, m_out, failure);
+            UnpackedCheck check(m_state.max_csv_size);
+            Unpacked result = unpack(m_archive.get(), csv.get(), check, m_stop, m_out, failure);
             std::error_code ignored;
             if (result == Unpacked::Done && !close_durably(std::move(csv))) {
                 result = Unpacked::Failed;
@@ -225,8 +282,6 @@ namespace {
                     report(failure);
                 return false;
             }
-            m_archive.reset();
-            std::filesystem::remove(m_state.archive_path, ignored);
             return true;
         }
 

@@ -232,8 +232,8 @@ Result<ExportReport> export_pgn(
     const std::vector<Puzzle>& puzzles, const std::filesystem::path& path)
 {
     PgnText pgn = puzzle_pgn_text(puzzles, local_pgn_date());
-    if (!base::write_file_atomically(path, pgn.text))
-        return fail("Unable to write PGN file", path.string());
+    if (auto written = base::write_file_atomically(path, pgn.text); !written)
+        return fail("Unable to write PGN file: " + written.error().message, path.string());
     return pgn.report;
 }
 
@@ -372,8 +372,8 @@ Result<ExportReport> export_pdf(const std::vector<Puzzle>& puzzles, std::int32_t
     auto sheets = puzzle_pdf(puzzles, pages, language, std::move(*font), texts);
     if (!sheets)
         return fail("Unable to read the diagram font " + font_path.string());
-    if (!base::write_file_atomically(path, sheets->bytes))
-        return fail("Unable to write PDF file", path.string());
+    if (auto written = base::write_file_atomically(path, sheets->bytes); !written)
+        return fail("Unable to write PDF file: " + written.error().message, path.string());
     return sheets->report;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <gtest/gtest.h>
 #include "app/task_probe.h"
+#include "app/update.h"
 #include "base/files.h"
 #include "model/state.h"
 #include "platform/recording_dialogs.h"
@@ -92,10 +93,36 @@ TEST(ExportHandlers, PgnExportWritesTheFileAndReportsProblems)
     EXPECT_NE(text.find("[Site \"https://lichess.org/training/a\"]"), std::string::npos);
     EXPECT_EQ(text.find("training/broken"), std::string::npos);
     EXPECT_EQ(state.status, "1 puzzles could not be read and were left out of the export");
+}
 
-    state.status.clear();
-    on(state, Message::PgnExportFileChosen { (path.parent_path() / "missing" / "x.pgn").string() });
-    EXPECT_EQ(state.status, "Unable to write PGN file");
+TEST_F(Dialogs, AFailedExportSaysSoAndWhy)
+{
+    // No dialog program: the export says it did not happen, where a cancel says nothing.
+    AppState state;
+    state.puzzles = { puzzle("a", "e7e5 g1f3") };
+    recording.queue_failure("No file dialog: zenity could not be started (not found)");
+    auto answer = app_test::run_single(pick_pgn_export_file());
+    ASSERT_TRUE(answer);
+    update(state, std::move(*answer));
+    EXPECT_EQ(
+        state.status, "Export failed: No file dialog: zenity could not be started (not found)");
+
+    // A folder that cannot hold the file, whoever runs the program: its parent is a file.
+    auto blocker = scratch("a-file");
+    ASSERT_TRUE(base::write_file_atomically(blocker, "x"));
+    auto here = std::filesystem::current_path(); // the PDF sheet's font is in the shipped data
+    std::filesystem::current_path(std::filesystem::path(TNK_SOURCE_DIR) / "data");
+    for (const char* extension : { "pgn", "pdf" }) {
+        state.status.clear();
+        recording.queue_answer(blocker / (std::string("puzzles.") + extension));
+        answer = app_test::run_single(
+            extension == std::string("pgn") ? pick_pgn_export_file() : pick_pdf_export_file());
+        ASSERT_TRUE(answer);
+        update(state, std::move(*answer));
+        EXPECT_TRUE(state.status.starts_with("Unable to write ")) << state.status;
+        EXPECT_TRUE(state.status.ends_with(": Not a directory")) << state.status;
+    }
+    std::filesystem::current_path(here);
 }
 
 TEST(ExportHandlers, PdfExportTakesThePageCountFromTheSettingsTab)

@@ -2,12 +2,16 @@
 #include <optional>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include "app/panel_handlers.h"
 #include "app/settings_tab.h"
+#include "app/subscription.h"
 #include "app/temp_home.h"
 #include "app/update.h"
 #include "model/state.h"
+#include "puzzles/download.h"
+#include "runtime/channel.h"
 #include "views/piece_images.h"
 
 namespace {
@@ -145,6 +149,40 @@ TEST(PanelHandlers, DownloadFlagsFollowTheDownload)
     app::on(state, Message::BookDownloadFinished {});
     EXPECT_FALSE(state.downloading);
     EXPECT_EQ(state.status, "Book Download Finished!");
+}
+
+TEST(PanelHandlers, AFailedDownloadEndsTheDownloadState)
+{
+    AppState state;
+    app::update(state, Message::DownloadDatabase {});
+    ASSERT_TRUE(state.downloading);
+
+    // The download's own messages, from an address where nothing listens, go through update.
+    auto folder = std::filesystem::temp_directory_path()
+        / ("tnk-failed-download-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto download = puzzles::download_state("http://127.0.0.1:1", folder / "puzzles.csv");
+    download.archive_path = folder / "puzzles.csv.zst";
+    download.options.allow_plain_http_for_loopback = true;
+    auto [sender, receiver] = runtime::channel<Message>(puzzles::download_channel_capacity);
+    testing::internal::CaptureStderr();
+    puzzles::download_puzzle_db(std::move(download), std::move(sender), {});
+    testing::internal::GetCapturedStderr();
+    while (auto message = receiver.try_receive())
+        app::update(state, std::move(*message));
+
+    EXPECT_FALSE(state.downloading);
+    EXPECT_FALSE(state.db_present);
+    EXPECT_TRUE(state.download_status.starts_with("Download failed: ")) << state.download_status;
+    for (const auto& recipe : app::subscription(state).recipes())
+        if (auto* stream = std::get_if<app::Subscription::StreamRecipe>(&recipe))
+            EXPECT_NE(stream->identity, app::download_identity());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
+
+    // The retry starts a new download.
+    app::update(state, Message::DownloadDatabase {});
+    EXPECT_TRUE(state.downloading);
 }
 
 TEST(PanelHandlers, SearchKeepsTheCopysFiltersWithTheFile)

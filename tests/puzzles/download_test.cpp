@@ -118,9 +118,11 @@ protected:
         });
         Events events;
         while (auto message = receiver.receive()) {
-            if (auto* progress = std::get_if<app::Message::DownloadProgress>(&message->kind))
+            if (auto* progress = std::get_if<app::Message::DownloadProgress>(&message->kind)) {
+                // Only the failure that ends the download says so.
+                EXPECT_EQ(progress->failed, progress->text.starts_with("Download failed: "));
                 events.push_back(progress->text);
-            else if (std::holds_alternative<app::Message::DownloadFinished>(message->kind))
+            } else if (std::holds_alternative<app::Message::DownloadFinished>(message->kind))
                 events.push_back("finished");
             else
                 ADD_FAILURE() << "unexpected message";
@@ -174,12 +176,22 @@ TEST_F(Download, FailuresAreReportedAndLeaveNoCsvFile)
         { "/ok", "this is no archive", "Download failed: Unknown frame descriptor" },
         { "/ok", frame.substr(0, frame.size() - 7), "Download failed: incomplete frame" },
         { "/ok", frame + frame.substr(0, 20), "Download failed: incomplete frame" },
+        { "/ok", compress("id,fen\n1,x\n"),
+            "Download failed: the archive does not hold the puzzle database" },
+        { "/ok", compress(std::string(puzzles::puzzle_csv_header_start.substr(0, 20))),
+            "Download failed: the archive does not hold the puzzle database" },
+        { "/ok", compress(""), "Download failed: the archive does not hold the puzzle database" },
+        // A header, then far more than the limit set below: stops at the limit.
+        { "/ok", compress(csv_text() + std::string(50'000'000, 'z')),
+            "Download failed: the unpacked file is larger than 1 MiB" },
     };
     for (const auto& c : cases) {
         served = c.body;
         write(csv, "the previous file");
         testing::internal::CaptureStderr();
-        Events events = run(state(c.route));
+        auto limited = state(c.route);
+        limited.max_csv_size = 1 << 20;
+        Events events = run(std::move(limited));
         std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_FALSE(events.empty()) << c.route;
         EXPECT_EQ(events.back().rfind(c.error, 0), 0u) << c.route << ": " << events.back();
@@ -189,6 +201,7 @@ TEST_F(Download, FailuresAreReportedAndLeaveNoCsvFile)
             << errors;
         EXPECT_EQ(read(csv), "the previous file") << c.route;
         EXPECT_FALSE(fs::exists(csv.string() + ".download")) << c.route;
+        EXPECT_FALSE(fs::exists(archive)) << c.route;
     }
 }
 
@@ -203,7 +216,7 @@ TEST_F(Download, ATruncatedBodyIsAnError)
     EXPECT_FALSE(fs::exists(csv));
 }
 
-TEST_F(Download, ACsvFileInAMissingFolderIsReportedAndTheArchiveKept)
+TEST_F(Download, ACsvFileInAMissingFolderIsReportedAndLeavesNoArchive)
 {
     served = compress(csv_text());
     csv = m_root / "absent" / "lichess_db_puzzle.csv";
@@ -214,7 +227,7 @@ TEST_F(Download, ACsvFileInAMissingFolderIsReportedAndTheArchiveKept)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().rfind("Download failed: " + expected, 0), 0u) << events.back();
     EXPECT_NE(errors.find(expected), std::string::npos);
-    EXPECT_EQ(read(archive), served);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 TEST_F(Download, StoppingMidwayEndsQuietlyWithoutCsvFile)
@@ -235,6 +248,7 @@ TEST_F(Download, StoppingMidwayEndsQuietlyWithoutCsvFile)
         EXPECT_TRUE(std::holds_alternative<app::Message::DownloadProgress>(message->kind));
     EXPECT_FALSE(fs::exists(csv));
     EXPECT_FALSE(fs::exists(csv.string() + ".download"));
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 }

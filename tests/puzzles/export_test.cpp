@@ -192,7 +192,8 @@ TEST(PgnExport, WritesTheFileOrSaysItCouldNot)
     auto missing = scratch_path("no such folder") / "puzzles.pgn";
     auto failed = export_pgn(many(1), missing);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().message, "Unable to write PGN file");
+    EXPECT_EQ(failed.error().message,
+        "Unable to write PGN file: cannot create the file: No such file or directory");
 }
 
 TEST(PdfSheets, PageCountLimitsThePuzzles)
@@ -391,5 +392,6 @@ TEST(PdfSheets, ExportTranslatesCaptionsAndReportsFailures)
     EXPECT_EQ(no_font.error().message, "Unable to read the diagram font font/Missing.ttf");
     EXPECT_FALSE(std::filesystem::exists(scratch_path("no-font.pdf")));
     ASSERT_FALSE(unwritable);
-    EXPECT_EQ(unwritable.error().message, "Unable to write PDF file");
+    EXPECT_TRUE(unwritable.error().message.starts_with("Unable to write PDF file: "))
+        << unwritable.error().message;
 }

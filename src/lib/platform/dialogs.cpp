@@ -28,15 +28,20 @@ namespace {
     std::atomic<DialogBackend*> replaced_backend = nullptr;
 }
 
-std::vector<std::string> zenity_arguments(const FileDialog& dialog)
+std::vector<std::string> zenity_arguments(
+    const FileDialog& dialog, const std::filesystem::path& folder)
 {
     std::vector<std::string> arguments { "--file-selection" };
     if (dialog.kind == DialogKind::SaveFile) {
         arguments.push_back("--save");
         arguments.push_back("--confirm-overwrite");
-        if (!dialog.default_name.empty())
-            arguments.push_back("--filename=" + dialog.default_name);
     }
+    // zenity opens the folder of --filename; a trailing slash names the folder itself.
+    std::string start = folder.empty() ? std::string() : (folder / "").string();
+    if (dialog.kind == DialogKind::SaveFile)
+        start += dialog.default_name;
+    if (!start.empty())
+        arguments.push_back("--filename=" + start);
     if (!dialog.title.empty())
         arguments.push_back("--title=" + dialog.title);
     for (const auto& filter : dialog.filters)
@@ -49,35 +54,57 @@ ZenityDialogs::ZenityDialogs(std::string program)
 {
 }
 
-std::optional<std::filesystem::path> ZenityDialogs::show(const FileDialog& dialog)
+namespace {
+    DialogAnswer no_dialog(std::string reason)
+    {
+        std::fprintf(stderr, "No file dialog: %s\n", reason.c_str());
+        return fail("No file dialog: " + reason);
+    }
+
+    std::filesystem::path home_folder()
+    {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0' || !std::filesystem::path(home).is_absolute())
+            return {};
+        return home;
+    }
+}
+
+DialogAnswer ZenityDialogs::show(const FileDialog& dialog)
 {
     // Without a display zenity fails with the status of a cancel, so it is not started at all.
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        std::fprintf(stderr, "No file dialog: there is no display to show it on\n");
-        return std::nullopt;
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+        return no_dialog("there is no display to show it on");
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(m_mutex);
+        folder = m_last_folder;
     }
-    auto run = run_program(m_program, zenity_arguments(dialog));
-    if (!run) {
-        std::fprintf(stderr, "No file dialog: %s could not be started (%s)\n", m_program.c_str(),
-            run.error().message.c_str());
-        return std::nullopt;
-    }
+    std::error_code ignored;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ignored))
+        folder = home_folder();
+    auto run = run_program(m_program, zenity_arguments(dialog, folder));
+    if (!run)
+        return no_dialog(
+            fmt::format("{} could not be started ({})", m_program, run.error().message));
     // zenity answers 1 when the user cancels; anything else but 0 is its own failure.
     if (run->exit_code == 1)
         return std::nullopt;
-    if (run->exit_code != 0) {
-        std::fprintf(
-            stderr, "No file dialog: %s ended with status %d\n", m_program.c_str(), run->exit_code);
-        return std::nullopt;
-    }
+    if (run->exit_code != 0)
+        return no_dialog(fmt::format("{} ended with status {}", m_program, run->exit_code));
     std::string chosen = std::move(run->output);
     if (!chosen.empty() && chosen.back() == '\n')
         chosen.pop_back();
     if (chosen.empty())
         return std::nullopt;
-    return std::filesystem::path(chosen);
+    std::filesystem::path path(chosen);
+    if (path.is_absolute()) {
+        std::lock_guard lock(m_mutex);
+        m_last_folder = path.parent_path();
+    }
+    return path;
 }
 
 DialogBackend& dialogs()

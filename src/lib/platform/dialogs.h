@@ -6,9 +6,11 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+#include "base/result.h"
 
 namespace platform {
 struct FileFilter {
@@ -27,32 +29,39 @@ struct FileDialog {
     bool operator==(const FileDialog&) const = default;
 };
 
+// The chosen file; none when the user cancelled; an error, saying why, when no dialog could be
+// shown at all.
+using DialogAnswer = Result<std::optional<std::filesystem::path>>;
+
 class DialogBackend {
 public:
     virtual ~DialogBackend() = default;
-    // The chosen file, or none when the user cancelled.
-    virtual std::optional<std::filesystem::path> show(const FileDialog& dialog) = 0;
+    virtual DialogAnswer show(const FileDialog& dialog) = 0;
 };
 
 // Runs zenity with an argument vector. When the program cannot be started or fails (no
-// display), the answer is "cancelled" and one line on standard error says why.
+// display), the answer is an error and one line on standard error says why. Each dialog
+// starts in the folder of the last file chosen through it, the first one in the user's home.
 class ZenityDialogs : public DialogBackend {
 public:
     explicit ZenityDialogs(std::string program = "zenity");
-    std::optional<std::filesystem::path> show(const FileDialog& dialog) override;
+    DialogAnswer show(const FileDialog& dialog) override;
 
 private:
     std::string m_program;
+    std::mutex m_mutex;
+    std::filesystem::path m_last_folder;
 };
 
-// The arguments ZenityDialogs passes for `dialog`.
-std::vector<std::string> zenity_arguments(const FileDialog& dialog);
+// The arguments ZenityDialogs passes for `dialog`, starting in `folder` unless it is empty.
+std::vector<std::string> zenity_arguments(
+    const FileDialog& dialog, const std::filesystem::path& folder = {});
 
 // The process-wide backend, a ZenityDialogs unless a test replaced it; `nullptr` restores it.
 DialogBackend& dialogs();
 void set_dialogs(DialogBackend* backend);
 
-inline std::optional<std::filesystem::path> show_file_dialog(const FileDialog& dialog)
+inline DialogAnswer show_file_dialog(const FileDialog& dialog)
 {
     return dialogs().show(dialog);
 }

@@ -14,17 +14,23 @@ public:
         std::lock_guard lock(m_mutex);
         m_answers.push_back(std::move(answer));
     }
+    // The next dialog cannot be shown, for `reason`.
+    void queue_failure(std::string reason)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answers.push_back(fail(std::move(reason)));
+    }
     std::vector<FileDialog> shown() const
     {
         std::lock_guard lock(m_mutex);
         return m_shown;
     }
-    std::optional<std::filesystem::path> show(const FileDialog& dialog) override
+    DialogAnswer show(const FileDialog& dialog) override
     {
         std::lock_guard lock(m_mutex);
         m_shown.push_back(dialog);
         if (m_answers.empty())
-            return std::nullopt;
+            return std::optional<std::filesystem::path>();
         auto answer = std::move(m_answers.front());
         m_answers.pop_front();
         return answer;
@@ -32,7 +38,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::deque<std::optional<std::filesystem::path>> m_answers;
+    std::deque<DialogAnswer> m_answers;
     std::vector<FileDialog> m_shown;
 };
 }
