@@ -732,9 +732,11 @@ TEST_F(MessageEffects, EveryMessageKindHasItsEffect)
 {
     // The launcher of web links, replaced by one that writes down what it was given.
     fs::path bin = app_test::fresh_folder("bin");
+    // It writes a temporary file and renames it, so the file the effect waits for is whole.
+    const std::string launched = (app_test::temp_home() / "launched").string();
     app_test::write_file(bin / "xdg-open",
-        "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + (app_test::temp_home() / "launched").string()
-            + "'\n");
+        "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + launched + ".part' && mv '" + launched
+            + ".part' '" + launched + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     std::string path = bin.string() + ":" + std::getenv("PATH");
     ::setenv("PATH", path.c_str(), 1);
