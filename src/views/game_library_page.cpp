@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
+#include <memory>
 #include "base/text_case.h"
 #include "views/styles.h"
 
@@ -79,7 +80,17 @@ namespace {
             .style(table_header_style);
     }
 
-    Element<Message> game_row(const games::PgnGame& game, std::size_t index)
+    // What a shown row needs of its game, copied so that the rows built later, as they scroll
+    // into view, do not depend on the state the page was built from.
+    struct ShownGame {
+        std::size_t index;
+        std::string year, white, black, result, eco;
+    };
+
+    // Every row is one height, so only the rows in view are built and laid out.
+    constexpr float row_height = 40;
+
+    Element<Message> game_row(const ShownGame& game)
     {
         std::string result = trimmed(game.result);
         auto badge = toolkit::container(toolkit::text(result).size(11))
@@ -87,22 +98,23 @@ namespace {
                          .padding({ 2, 4 })
                          .center_x()
                          .style(result_style(result));
-        auto cells = toolkit::row(toolkit::text(fmt::format("{}.", index + 1))
+        auto cells = toolkit::row(toolkit::text(fmt::format("{}.", game.index + 1))
                                       .size(12)
                                       .width(fixed(35))
                                       .color(number_text),
             toolkit::text(game.year).size(12).width(fill_portion(2)),
             toolkit::text(game.white).size(12).width(fill_portion(4)), std::move(badge),
             toolkit::text(game.black).size(12).width(fill_portion(4)),
-            toolkit::text(eco_code(game.moves)).size(11).width(fill_portion(1)).color(grey_text))
+            toolkit::text(game.eco).size(11).width(fill_portion(1)).color(grey_text))
                          .spacing(8)
                          .padding({ 6, 12 })
                          .align_y(toolkit::Alignment::Center);
         return toolkit::button(std::move(cells))
             .padding({ 5, 10 })
             .width(fill)
+            .height(fixed(row_height))
             .style(panel_button_style)
-            .on_press(Message { Message::LibraryGameSelected { index } });
+            .on_press(Message { Message::LibraryGameSelected { game.index } });
     }
 
     Element<Message> game_rows(const app::AppState& state)
@@ -112,12 +124,20 @@ namespace {
                 toolkit::text("No entries loaded in local schema.").size(13).color(number_text))
                 .padding(15);
         const std::string search = base::to_lower_unicode(state.library_search);
-        Element<Message> rows(toolkit::Kind::Column);
-        for (std::size_t i = 0; i < state.library_filtered.size(); ++i)
-            if (library_game_matches(state.library_filtered[i], search))
-                rows.adopt(game_row(state.library_filtered[i], i));
-        if (rows.node().children.empty())
-            rows.adopt(toolkit::text("No matching games found.").size(12));
+        auto shown = std::make_shared<std::vector<ShownGame>>();
+        for (std::size_t i = 0; i < state.library_filtered.size(); ++i) {
+            const games::PgnGame& game = state.library_filtered[i];
+            if (library_game_matches(game, search))
+                shown->push_back(
+                    { i, game.year, game.white, game.black, game.result, eco_code(game.moves) });
+        }
+        if (shown->empty())
+            return toolkit::scrollable(
+                toolkit::column(toolkit::text("No matching games found.").size(12)).width(fill))
+                .width(fill)
+                .height(fill);
+        auto rows = toolkit::lazy_column(shown->size(), row_height,
+            [shown](std::size_t row) { return game_row((*shown)[row]); });
         return toolkit::scrollable(std::move(rows).spacing(3).width(fill)).width(fill).height(fill);
     }
 }
