@@ -7,49 +7,15 @@
 #include <type_traits>
 #include "app/settings_fields.h"
 #include "app/settings_token.h"
+#include "base/json.h"
 #include "base/utf8.h"
 
 namespace app {
 namespace {
+    // Each byte that is not UTF-8 becomes U+FFFD, so that what is written always reads back.
     void write_string(std::string& out, std::string_view raw)
     {
-        static constexpr char hex[] = "0123456789abcdef";
-        out += '"';
-        // Each byte that is not UTF-8 becomes U+FFFD, so that what is written always reads back.
-        for (char c : base::to_valid_utf8(raw)) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xF];
-                    out += hex[c & 0xF];
-                } else {
-                    out += c;
-                }
-            }
-        }
-        out += '"';
+        base::append_json_string(out, base::to_valid_utf8(raw));
     }
 
     // The shortest text that reads back as the same 32-bit value, with ".0" after a whole

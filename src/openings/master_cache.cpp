@@ -18,49 +18,6 @@ namespace openings {
 namespace {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-    void put_text(std::string& out, std::string_view text)
-    {
-        static constexpr char hex[] = "0123456789abcdef";
-        out += '"';
-        std::size_t plain = 0; // start of the run copied as it stands
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            out.append(text.substr(plain, i - plain));
-            plain = i + 1;
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-        out.append(text.substr(plain));
-        out += '"';
-    }
-
     template <typename Number> void put_number(std::string& out, Number number)
     {
         char digits[24];
@@ -83,7 +40,7 @@ namespace {
             return;
         }
         out += "{\"name\":";
-        put_text(out, player->name);
+        base::append_json_string(out, player->name);
         out += ",\"rating\":";
         put_optional(out, player->rating);
         out += '}';
@@ -101,9 +58,9 @@ namespace {
         for (std::size_t i = 0; i < answer.moves.size(); ++i) {
             const LichessBookMove& move = answer.moves[i];
             out += i == 0 ? "{\"uci\":" : ",{\"uci\":";
-            put_text(out, move.uci);
+            base::append_json_string(out, move.uci);
             out += ",\"san\":";
-            put_text(out, move.san);
+            base::append_json_string(out, move.san);
             out += ",\"white\":";
             put_number(out, move.white);
             out += ",\"draws\":";
@@ -117,9 +74,9 @@ namespace {
         out += "],\"opening\":";
         if (answer.opening) {
             out += "{\"eco\":";
-            put_text(out, answer.opening->eco);
+            base::append_json_string(out, answer.opening->eco);
             out += ",\"name\":";
-            put_text(out, answer.opening->name);
+            base::append_json_string(out, answer.opening->name);
             out += '}';
         } else {
             out += "null";
@@ -128,14 +85,14 @@ namespace {
         for (std::size_t i = 0; i < answer.top_games.size(); ++i) {
             const LichessTopGame& game = answer.top_games[i];
             out += i == 0 ? "{\"id\":" : ",{\"id\":";
-            put_text(out, game.id);
+            base::append_json_string(out, game.id);
             out += ",\"white\":";
             put_player(out, game.white);
             out += ",\"black\":";
             put_player(out, game.black);
             out += ",\"winner\":";
             if (game.winner)
-                put_text(out, *game.winner);
+                base::append_json_string(out, *game.winner);
             else
                 out += "null";
             out += ",\"year\":";
@@ -711,7 +668,7 @@ std::string master_cache_to_json(const MasterCache& cache)
         if (!first)
             out += ',';
         first = false;
-        put_text(out, key);
+        base::append_json_string(out, key);
         out += ':';
         put_answer(out, answer);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <nlohmann/json_fwd.hpp>
 #include "base/result.h"
@@ -21,5 +22,9 @@ enum class RepeatedKey {
 inline constexpr std::size_t max_json_depth = 64; // open objects and arrays, counted together
 
 Result<nlohmann::json> read_json(std::string_view text, RepeatedKey repeated_key);
+
+// Appends `utf8` as a JSON string, quotes included: '"', '\\' and the control characters escaped
+// (the short forms where JSON has them), everything else as it stands.
+void append_json_string(std::string& out, std::string_view utf8);
 
 }
