@@ -388,26 +388,18 @@ const Result& result()
 {
     static Result result = [] {
         Result r;
-        app_test::XServer x;
-        if (!x.failure().empty()) {
-            r.session.failure = x.failure();
-            return r;
-        }
-        app_test::XButton button(x.display());
-        if (!button.ready()) {
-            r.session.failure = "the X server offers no XTEST to press its pointer's button";
-            return r;
-        }
-        fs::path root = new_user();
-        ::setenv("DISPLAY", x.display().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        platform::RecordingDialogs dialogs;
-        platform::set_dialogs(&dialogs);
-        r.session = run_session(button, dialogs, root / "files");
-        platform::set_dialogs(nullptr);
-        r.jpeg = read_file(root / "files" / "board.jpg");
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(root);
+        std::string failure = app_test::with_x_pointer([&r](app_test::XButton& button) {
+            fs::path root = new_user();
+            platform::RecordingDialogs dialogs;
+            platform::set_dialogs(&dialogs);
+            r.session = run_session(button, dialogs, root / "files");
+            platform::set_dialogs(nullptr);
+            r.jpeg = read_file(root / "files" / "board.jpg");
+            fs::current_path(fs::temp_directory_path());
+            fs::remove_all(root);
+        });
+        if (!failure.empty())
+            r.session.failure = failure;
         return r;
     }();
     return result;

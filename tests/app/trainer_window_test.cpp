@@ -267,24 +267,15 @@ Session run_session(app_test::XButton& button)
 const Session& session()
 {
     static Session result = [] {
-        app_test::XServer x;
-        if (!x.failure().empty()) {
-            Session s;
-            s.failure = x.failure();
-            return s;
-        }
-        app_test::XButton button(x.display());
-        if (!button.ready()) {
-            Session s;
-            s.failure = "the X server offers no XTEST to press its pointer's button";
-            return s;
-        }
-        fs::path root = new_user();
-        ::setenv("DISPLAY", x.display().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        Session s = run_session(button);
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(root);
+        Session s;
+        std::string failure = app_test::with_x_pointer([&s](app_test::XButton& button) {
+            fs::path root = new_user();
+            s = run_session(button);
+            fs::current_path(fs::temp_directory_path());
+            fs::remove_all(root);
+        });
+        if (!failure.empty())
+            s.failure = failure;
         return s;
     }();
     return result;

@@ -1,5 +1,8 @@
 #include "app/x_button.h"
 
+#include "app/x_server.h"
+
+#include <cstdlib>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -45,6 +48,20 @@ void XButton::press()
 void XButton::release()
 {
     send(m_display, false);
+}
+
+std::string with_x_pointer(const std::function<void(XButton&)>& run)
+{
+    XServer x;
+    if (!x.failure().empty())
+        return x.failure();
+    XButton button(x.display());
+    if (!button.ready())
+        return "the X server offers no XTEST to press its pointer's button";
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    run(button);
+    return {};
 }
 
 }

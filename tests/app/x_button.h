@@ -3,6 +3,7 @@
 // needs (an event pushed into SDL's queue is a press of one frame only).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace app_test {
@@ -23,5 +24,9 @@ public:
 private:
     void* m_display = nullptr;
 };
+
+// Starts an X server, points SDL's windows at it and runs `run` with the server's pointer
+// button. Answers why it could not (no server, no XTEST), or "" once `run` has run.
+std::string with_x_pointer(const std::function<void(XButton&)>& run);
 
 }
