@@ -79,7 +79,7 @@ AppState boot(bool db_present)
     return state;
 }
 
-Message::StartFilesRead read_start_files()
+Message::StartFilesRead read_start_files(const std::shared_ptr<openings::MasterCacheWriter>& cache)
 {
     // Every data file is optional: a missing or broken one leaves its field empty. Each is
     // read only when it is a regular file within a limit fitting its kind.
@@ -94,18 +94,19 @@ Message::StartFilesRead read_start_files()
     if (auto text = read(platform::app_data_path("openings.json"), max_openings_file_size))
         if (auto list = openings::read_opening_library(*text))
             files.openings = std::move(*list);
-    files.master_cache
-        = openings::read_master_cache_file(platform::app_data_path("megadatabase.json")).cache;
+    // The writer reads megadatabase.json once, on its own thread; its copy is the file's.
+    if (cache)
+        files.master_cache = cache->answers();
     files.opening_names = openings::build_opening_names(openings::builtin_opening_lines());
     if (auto text = read(platform::app_data_path("player_ids.txt"), max_player_ids_file_size))
         std::tie(files.lichess_id, files.chesscom_id) = openings::read_player_ids(*text);
     return files;
 }
 
-Task load_start_files()
+Task load_start_files(std::shared_ptr<openings::MasterCacheWriter> cache)
 {
-    return Task::perform(
-        read_start_files, [](Message::StartFilesRead files) { return Message(std::move(files)); });
+    return Task::perform([cache = std::move(cache)] { return read_start_files(cache); },
+        [](Message::StartFilesRead files) { return Message(std::move(files)); });
 }
 
 Task on(AppState& state, Message::StartFilesRead files)

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include "app/settings.h"
 #include "app/task.h"
 #include "model/state.h"
+
+namespace openings {
+class MasterCacheWriter;
+}
 
 namespace app {
 
@@ -22,10 +27,11 @@ AppState boot(bool db_present);
 inline constexpr std::uint64_t max_openings_file_size = std::uint64_t(64) << 20;
 inline constexpr std::uint64_t max_player_ids_file_size = std::uint64_t(64) << 10;
 
-// openings.json, megadatabase.json, the opening names of the built-in table and
-// player_ids.txt, read off the main thread; a missing or broken file leaves its part empty.
-Message::StartFilesRead read_start_files();
-Task load_start_files();
+// openings.json, the opening names of the built-in table and player_ids.txt, read off the main
+// thread, and the answers of megadatabase.json as the cache writer read them (none without a
+// writer); a missing or broken file leaves its part empty.
+Message::StartFilesRead read_start_files(const std::shared_ptr<openings::MasterCacheWriter>&);
+Task load_start_files(std::shared_ptr<openings::MasterCacheWriter>);
 // Takes the files in; what the user did meanwhile (explorer answers, player ids) stays.
 Task on(AppState&, Message::StartFilesRead);
 

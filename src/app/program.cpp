@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include "app/boot.h"
+#include "openings/master_crawl.h"
 #include "app/subscription.h"
 #include "app/tasks.h"
 #include "app/theme.h"
@@ -44,10 +45,10 @@ Task load_diagram_font()
     });
 }
 
-Task startup_tasks()
+Task startup_tasks(const AppState& state)
 {
     return Task::batch({ load_diagram_font(), query_window_id(), ready_message(Message::Started {}),
-        load_start_files(), check_version() });
+        load_start_files(state.master_explorer->shared_cache_file()), check_version() });
 }
 
 int run_program(UpdateFunction update_function)
@@ -57,7 +58,9 @@ int run_program(UpdateFunction update_function)
     auto result = toolkit::run<AppState, Message>({
         .boot =
             [db_present] {
-                return std::pair { boot(db_present), startup_tasks() };
+                AppState state = boot(db_present);
+                Task tasks = startup_tasks(state);
+                return std::pair { std::move(state), std::move(tasks) };
             },
         .update = std::move(update_function),
         .view = view,

@@ -768,6 +768,20 @@ std::optional<LichessBookResponse> MasterCacheWriter::find(const std::string& ke
     return clone_book_response(it->second);
 }
 
+MasterCache MasterCacheWriter::answers() const
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_loaded; });
+    }
+    std::shared_lock lock(m_union_mutex);
+    MasterCache copy;
+    copy.reserve(m_union.size());
+    for (const auto& [key, answer] : m_union)
+        copy.emplace(key, clone_book_response(answer));
+    return copy;
+}
+
 void MasterCacheWriter::flush()
 {
     std::unique_lock lock(m_mutex);

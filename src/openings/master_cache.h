@@ -68,6 +68,9 @@ public:
     void store(std::string key, LichessBookResponse answer);
     // The answer the union holds for the key; waits for the file to be read first.
     std::optional<LichessBookResponse> find(const std::string& key) const;
+    // A copy of the union; waits for the file to be read first. The start-up job takes the
+    // file's answers from here instead of reading the file a second time.
+    MasterCache answers() const;
     // Waits until every answer stored so far is in the file (or its write failed).
     void flush();
     // How many times the file was written.

@@ -88,6 +88,7 @@ public:
     const ExplorerEndpoints& endpoints() const { return m_endpoints; }
     ExplorerRequest request() const;
     MasterCacheWriter& cache_file() { return *m_cache; }
+    std::shared_ptr<MasterCacheWriter> shared_cache_file() const { return m_cache; }
     MasterCrawl& crawl() { return m_crawl; }
 
     // An answer for the position on the board: into the file, and the crawl from there.

@@ -17,6 +17,7 @@
 #include "games/report_dashboard.h"
 #include "model/state.h"
 #include "net/loopback_server.h"
+#include "openings/master_crawl.h"
 #include "platform/app_data.h"
 
 namespace {
@@ -237,7 +238,8 @@ TEST(PlayerReportDashboard, SaveIdsWritesTheFileTheNextStartReads)
     EXPECT_EQ(app_test::read_file(file), "alice,bob");
     // The next start: the first state, then the data files read after the first frame.
     app::AppState restarted = app::boot(true);
-    app::update(restarted, Message { app::read_start_files() });
+    app::update(restarted,
+        Message { app::read_start_files(restarted.master_explorer->shared_cache_file()) });
     EXPECT_EQ(restarted.player_report.lichess_id, "alice");
     EXPECT_EQ(restarted.player_report.chesscom_id, "bob");
 

@@ -33,7 +33,8 @@ TEST(StartFiles, AreReadOnlyWhenRegularAndWithinTheirLimits)
     fs::create_symlink("/dev/zero", ids);
 
     testing::internal::CaptureStderr();
-    app::Message::StartFilesRead files = app::read_start_files();
+    auto writer = std::make_shared<openings::MasterCacheWriter>(cache);
+    app::Message::StartFilesRead files = app::read_start_files(writer);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(files.openings.empty());
     EXPECT_TRUE(files.master_cache.empty());
@@ -48,7 +49,7 @@ TEST(StartFiles, AreReadOnlyWhenRegularAndWithinTheirLimits)
     fs::remove(ids);
     app_test::write_file(ids, "magnus,hikaru");
     testing::internal::CaptureStderr();
-    files = app::read_start_files();
+    files = app::read_start_files(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // missing files are no error
     EXPECT_EQ(files.lichess_id, "magnus");
     EXPECT_EQ(files.chesscom_id, "hikaru");

@@ -7,6 +7,7 @@
 #include "app/temp_home.h"
 #include "app/update.h"
 #include "model/state.h"
+#include "openings/master_cache.h"
 #include "platform/app_data.h"
 
 namespace {
@@ -29,7 +30,9 @@ TEST_P(StartFiles, AreReadByTheStartJobAndTakenInThroughUpdate)
 
     app::AppState state
         = app::initial_state(app::default_settings(), app::default_settings(), true);
-    auto parts = app::load_start_files().take_parts();
+    auto writer = std::make_shared<openings::MasterCacheWriter>(
+        platform::app_data_path("megadatabase.json"));
+    auto parts = app::load_start_files(writer).take_parts();
     ASSERT_EQ(parts.size(), 1u);
     std::optional<app::Message> read = std::get<app::Task::Job>(parts[0]).run();
     ASSERT_TRUE(read);
