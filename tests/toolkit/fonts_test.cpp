@@ -147,6 +147,8 @@ TEST(Fonts, AtlasGrowsWithTheTextsThatNeedIt)
     EXPECT_FALSE(fonts.need(toolkit::FontFace::sans_bold(), 24, text)); // asked once is enough
     ASSERT_TRUE(fonts.rebuild());
     EXPECT_FALSE(fonts.is_stale());
+    // A face asked for before the rebuild is answered from the new atlas after it.
+    EXPECT_EQ(fonts.font(toolkit::FontFace::sans(), 16), fonts.default_font());
     EXPECT_EQ(fonts.cjk_characters(), chars(U"置设"));
     EXPECT_EQ(fonts.emoji(), chars(U"⭐🌐"));
     ImFont* bold = fonts.font(toolkit::FontFace::sans_bold(), 24);
@@ -207,6 +209,9 @@ TEST(Fonts, RegisteredFamilyIsUsedByName)
     auto fonts = toolkit::Fonts::create(std::move(options));
     ASSERT_TRUE(fonts) << fonts.error().text();
     EXPECT_FALSE((*fonts)->has_family("Diagram Test"));
+    // Unknown until registered: drawn with the sans face meanwhile.
+    ImFont* sans = (*fonts)->font(toolkit::FontFace::sans(), 16);
+    EXPECT_EQ((*fonts)->font(toolkit::FontFace::named("Diagram Test"), 16), sans);
 
     ASSERT_TRUE(toolkit::register_font(
         "Diagram Test", std::vector<std::uint8_t>(bytes->begin(), bytes->end())));
@@ -214,10 +219,15 @@ TEST(Fonts, RegisteredFamilyIsUsedByName)
     ASSERT_TRUE((*fonts)->rebuild());
     EXPECT_FALSE((*fonts)->is_stale());
     ASSERT_TRUE((*fonts)->has_family("Diagram Test"));
+    // Now the family itself is wanted at that size; the next build bakes it.
+    (*fonts)->font(toolkit::FontFace::named("Diagram Test"), 16);
+    EXPECT_TRUE((*fonts)->is_stale());
     (*fonts)->need(toolkit::FontFace::named("Diagram Test"), 60, "iW");
     ASSERT_TRUE((*fonts)->rebuild());
     ImFont* diagram = (*fonts)->font(toolkit::FontFace::named("Diagram Test"), 60);
     EXPECT_EQ(diagram->FontSize, 64); // registered families are baked large too
+    EXPECT_NE((*fonts)->font(toolkit::FontFace::named("Diagram Test"), 16),
+        (*fonts)->font(toolkit::FontFace::sans(), 16));
     // Monospaced: 'i' and 'W' advance alike.
     EXPECT_EQ(diagram->FindGlyph('i')->AdvanceX, diagram->FindGlyph('W')->AdvanceX);
 }

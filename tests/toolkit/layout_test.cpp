@@ -155,6 +155,25 @@ TEST(Layout, TextMeasuresWithItsFontAndWrapsWhenBounded)
     EXPECT_GT(long_line.w, 120);
 }
 
+TEST(Layout, TextBreaksOnlyWhenItNoLongerFitsItsWidth)
+{
+    const std::string sentence = "Player 1999 won with the white pieces";
+    Ui ui({ 800, 600 });
+    ui.show(Element<std::string>(text(sentence).id("t")));
+    const float natural = ui.rect(ui.find_id("t")).w;
+    struct Case {
+        float width;
+        std::size_t lines;
+    };
+    // Well inside, at the edge, and just short of the text's own width.
+    for (Case c : { Case { natural + 20, 1 }, Case { natural + 0.1f, 1 },
+             Case { natural - 0.5f, 2 }, Case { natural - 40, 2 } }) {
+        SCOPED_TRACE(c.width - natural);
+        ui.show(Element<std::string>(text(sentence).width(c.width).id("t")));
+        EXPECT_EQ(ui.find_id("t").lines.size(), c.lines);
+    }
+}
+
 TEST(Layout, TextKeepsExplicitLinesAndAlignsInItsBox)
 {
     Ui ui({ 800, 600 });

@@ -387,7 +387,7 @@ public:
     {
         int offset = int(m_makers.size());
         if (offset > 0 && !child.m_makers.empty())
-            shift_handlers(child.m_node, offset);
+            child.m_node.handler_shift += offset;
         for (Maker<Message>& maker : child.m_makers)
             m_makers.push_back(std::move(maker));
         m_node.children.push_back(std::move(child.m_node));
@@ -422,42 +422,60 @@ private:
 
 template <typename M> Element<M> Widget::on_press(M message) &&
 {
-    return Element<M>(std::move(*this)).on_press(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_press(std::move(message));
+    return e;
 }
 template <typename M> Element<M> Widget::on_release(M message) &&
 {
-    return Element<M>(std::move(*this)).on_release(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_release(std::move(message));
+    return e;
 }
 template <typename M> Element<M> Widget::on_right_press(M message) &&
 {
-    return Element<M>(std::move(*this)).on_right_press(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_right_press(std::move(message));
+    return e;
 }
 template <typename M> Element<M> Widget::on_right_release(M message) &&
 {
-    return Element<M>(std::move(*this)).on_right_release(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_right_release(std::move(message));
+    return e;
 }
 template <typename M> Element<M> Widget::on_enter(M message) &&
 {
-    return Element<M>(std::move(*this)).on_enter(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_enter(std::move(message));
+    return e;
 }
 template <typename M> Element<M> Widget::on_exit(M message) &&
 {
-    return Element<M>(std::move(*this)).on_exit(std::move(message));
+    Element<M> e(std::move(*this));
+    e.on_exit(std::move(message));
+    return e;
 }
 template <typename F> auto Widget::on_input(F f) &&
 {
     using M = std::invoke_result_t<F, std::string>;
-    return Element<M>(std::move(*this)).on_input(std::move(f));
+    Element<M> e(std::move(*this));
+    e.on_input(std::move(f));
+    return e;
 }
 template <typename F> auto Widget::on_toggle(F f) &&
 {
     using M = std::invoke_result_t<F, bool>;
-    return Element<M>(std::move(*this)).on_toggle(std::move(f));
+    Element<M> e(std::move(*this));
+    e.on_toggle(std::move(f));
+    return e;
 }
 template <typename F> auto Widget::on_drop(F f) &&
 {
     using M = std::invoke_result_t<F, const Drop&>;
-    return Element<M>(std::move(*this)).on_drop(std::move(f));
+    Element<M> e(std::move(*this));
+    e.on_drop(std::move(f));
+    return e;
 }
 
 // -- Leaves ------------------------------------------------------------------------------

@@ -88,11 +88,16 @@ std::optional<ImWchar> emoji_glyph_code(char32_t emoji)
     return std::nullopt;
 }
 
+bool displays_as_is(std::string_view utf8)
+{
+    return std::all_of(
+        utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string display_text(std::string_view utf8)
 {
     // Plain ASCII is by far the most common case and passes unchanged.
-    if (std::all_of(
-            utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (displays_as_is(utf8))
         return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());

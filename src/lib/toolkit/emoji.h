@@ -24,6 +24,8 @@ namespace toolkit {
 // character above U+FFFF becomes U+FFFD, and so does a private-use character that would pass for
 // an emoji.
 std::string display_text(std::string_view utf8);
+// True when display_text(utf8) is utf8 itself (plain ASCII), so the text needs no copy.
+bool displays_as_is(std::string_view utf8);
 
 // The code point an emoji is drawn with in the atlas, or nothing when it is not an emoji we draw.
 std::optional<ImWchar> emoji_glyph_code(char32_t emoji);

@@ -1,6 +1,7 @@
 #include "toolkit/fonts.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -233,6 +234,15 @@ struct Fonts::Impl {
     // The face and size need() was last asked for, baked or wanted since.
     std::optional<FontFace> last_face;
     float last_size = 0;
+    // The baked fonts font() last answered with: a frame asks for the same few faces and sizes
+    // text after text. Emptied whenever the atlas or the families it knows change.
+    struct Hit {
+        FontFace face;
+        float size = 0;
+        ImFont* font = nullptr;
+    };
+    std::array<Hit, 8> hits;
+    std::size_t next_hit = 0;
     double build_ms = 0;
 
     // What texts asked for: faces at sizes, characters (less the emoji) and emoji.
@@ -269,6 +279,24 @@ struct Fonts::Impl {
         auto shared = std::make_shared<std::string>(std::move(*bytes));
         files[key] = shared;
         return shared;
+    }
+
+    ImFont* hit(const FontFace& face, float size) const
+    {
+        for (const Hit& h : hits)
+            if (h.font && h.size == size && h.face == face)
+                return h.font;
+        return nullptr;
+    }
+    void remember(const FontFace& face, float size, ImFont* font)
+    {
+        hits[next_hit] = { face, size, font };
+        next_hit = (next_hit + 1) % hits.size();
+    }
+    void forget_hits()
+    {
+        for (Hit& h : hits)
+            h.font = nullptr;
     }
 
     bool is_registered(const std::string& family) const
@@ -380,6 +408,7 @@ Result<void> Fonts::add(FontBytes font)
     std::erase_if(m_impl->registered, [&](const FontBytes& f) { return f.family == font.family; });
     m_impl->registered.push_back(std::move(font));
     m_impl->added = true;
+    m_impl->forget_hits(); // the family may stand for another face now
     return {};
 }
 
@@ -423,6 +452,7 @@ Result<void> Fonts::Impl::build()
     added = false;
     pending = false;
     last_face.reset(); // a family taken in changes what a face stands for
+    forget_hits(); // the fonts answered so far belong to the atlas being replaced
 
     // 2. The characters: those asked for besides the base ranges; the emoji get colour glyphs.
     emoji.assign(wanted_emoji.begin(), wanted_emoji.end());
@@ -628,10 +658,14 @@ namespace {
 ImFont* Fonts::font(const FontFace& face, float size) const
 {
     Impl& impl = *m_impl;
+    if (ImFont* known = impl.hit(face, size))
+        return known;
     auto key = impl.key_of(face);
     float wanted = impl.size_for(key, size);
-    if (ImFont* exact = impl.baked_font(key, wanted))
+    if (ImFont* exact = impl.baked_font(key, wanted)) {
+        impl.remember(face, size, exact);
         return exact;
+    }
     impl.want_face(key, wanted);
     // Until the next rebuild: the nearest size baked of the face, or of the sans face.
     auto it = impl.faces.find(key);

@@ -83,11 +83,21 @@ namespace {
         {
         }
 
-        // IDs, responsive scopes and the lengths that follow the content, bottom-up.
-        void prepare(Node& node, ImGuiID path, const Node* responsive)
+        // IDs, responsive scopes, the handler numbers adoption left pending (`shift`, from the
+        // ancestors) and the lengths that follow the content, bottom-up.
+        void prepare(Node& node, ImGuiID path, const Node* responsive, int shift = 0)
         {
             node.uid = node.id.empty() ? path : ImHashStr(node.id.c_str(), node.id.size(), 0x746b);
             node.responsive_parent = responsive;
+            shift += node.handler_shift;
+            node.handler_shift = 0;
+            if (shift != 0)
+                node.on.for_each([shift](int& slot) {
+                    if (slot >= 0)
+                        slot += shift;
+                });
+            // A responsive node's content numbers its makers on its own.
+            int inner_shift = node.kind == Kind::Responsive ? 0 : shift;
             if (!node.texts_ready) {
                 if (node.kind != Kind::Image && !node.text.empty())
                     m_resources.need(node.font, node.text_size, node.text);
@@ -95,9 +105,13 @@ namespace {
                     m_resources.need(node.font, node.text_size, node.placeholder);
                 for (const std::string& option : node.options)
                     m_resources.need(node.font, node.text_size, option);
+                node.shown_is_text = false;
                 if (node.kind != Kind::TextInput && node.kind != Kind::TextEditor
-                    && node.kind != Kind::Image)
-                    node.shown = display_text(node.text);
+                    && node.kind != Kind::Image) {
+                    node.shown_is_text = displays_as_is(node.text);
+                    if (!node.shown_is_text)
+                        node.shown = display_text(node.text);
+                }
                 node.shown_placeholder = display_text(node.placeholder);
                 node.shown_options.clear();
                 for (const std::string& option : node.options)
@@ -110,7 +124,7 @@ namespace {
             bool fill_w = false, fill_h = false;
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 Node& child = node.children[i];
-                prepare(child, child_path(node, i), inner);
+                prepare(child, child_path(node, i), inner, inner_shift);
                 // A stack and a tool tip take their size from their first child only.
                 if ((node.kind != Kind::Tooltip && node.kind != Kind::Stack) || i == 0) {
                     fill_w = fill_w || child.width.is_fill();
@@ -233,7 +247,10 @@ namespace {
                 else
                     cross = std::max(cross, c);
             };
-            std::vector<float> mains(count);
+            // The children's main lengths; a line of a few children keeps them on the stack.
+            float few[16] {};
+            std::vector<float> many(count > std::size(few) ? count : 0);
+            float* mains = count > std::size(few) ? many.data() : few;
             for (std::size_t i = 0; i < count; ++i) {
                 Node& child = node.children[i];
                 if (main_len(child).is_fill() && bounded) {
@@ -364,7 +381,7 @@ namespace {
             limits = own(node, limits);
             float wrap = node.width.kind == Length::Kind::Fixed ? node.width.value : limits.max_w;
             if (node.measured_wrap != wrap) {
-                node.lines = break_lines(node.shown, font_of(node), node.text_size, wrap);
+                node.lines = break_lines(node.shown_text(), font_of(node), node.text_size, wrap);
                 node.measured_wrap = wrap;
             }
             float width = 0;
@@ -380,7 +397,8 @@ namespace {
             float box = node.kind == Kind::Toggler ? node.widget_size * 2 : node.widget_size;
             float label_w = 0, label_h = 0;
             if (!node.text.empty()) {
-                node.lines = break_lines(node.shown, font_of(node), node.text_size, unbounded);
+                node.lines
+                    = break_lines(node.shown_text(), font_of(node), node.text_size, unbounded);
                 for (const TextLine& line : node.lines)
                     label_w = std::max(label_w, line.width);
                 label_h = float(node.lines.size()) * line_height(node);
@@ -556,7 +574,12 @@ std::vector<TextLine> break_lines(std::string_view text, ImFont* font, float siz
         if (!line_end)
             line_end = end;
         const char* p = s;
-        if (wrap) {
+        float whole = wrap ? font->CalcTextSizeA(size, FLT_MAX, 0, s, line_end).x : 0;
+        // A line well inside the width is one line as it stands: the search for a break would
+        // only walk it again. One near the width takes the search, so rounding decides nothing.
+        if (wrap && whole + 0.25f < max_width) {
+            lines.push_back({ std::uint32_t(s - begin), std::uint32_t(line_end - begin), whole });
+        } else if (wrap) {
             while (p < line_end) {
                 const char* cut = font->CalcWordWrapPositionA(scale, p, line_end, max_width);
                 if (cut <= p)
@@ -594,18 +617,6 @@ void layout(Node& root, Size viewport, Resources& resources)
     pass.place(root, { 0, 0, viewport.width, viewport.height });
     root.rect.x = root.rect.y = 0;
     absolutize(root, {});
-}
-
-void shift_handlers(Node& node, int offset)
-{
-    node.on.for_each([offset](int& slot) {
-        if (slot >= 0)
-            slot += offset;
-    });
-    if (node.kind == Kind::Responsive)
-        return;
-    for (Node& child : node.children)
-        shift_handlers(child, offset);
 }
 
 const DropZone* Drop::innermost(const std::function<bool(const std::string&)>& accept) const

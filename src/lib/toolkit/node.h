@@ -143,6 +143,10 @@ struct Node {
 
     std::vector<Node> children;
     Handlers on;
+    // Added to the handler indices of this node and its subtree (not below responsive nodes,
+    // whose content numbers its makers on its own) when it is next laid out: adopting a child
+    // renumbers its makers without walking it.
+    int handler_shift = 0;
 
     // Filled by layout.
     Rect rect; // absolute, before any scrolling
@@ -154,7 +158,9 @@ struct Node {
     Size content; // a scrollable's content size
     const Node* responsive_parent = nullptr;
     // The texts as ImGui draws them (emoji mapped to their atlas glyphs); made once per tree.
+    // A text ImGui draws as it stands is not copied: shown_text() answers with `text` then.
     std::string shown;
+    bool shown_is_text = false;
     std::string shown_placeholder;
     std::vector<std::string> shown_options;
     bool texts_ready = false;
@@ -169,14 +175,12 @@ struct Node {
     std::size_t built_first = 0;
     bool rows_built = false;
 
+    const std::string& shown_text() const { return shown_is_text ? text : shown; }
+
     bool interactive() const
     {
         return on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
     }
 };
-
-// Adds `offset` to every handler index of the subtree (not below responsive nodes, whose
-// content numbers its makers on its own).
-void shift_handlers(Node&, int offset);
 
 }

@@ -40,16 +40,16 @@ void Surface::State::draw_text(const Node& node, Rect r, const Ctx& ctx)
     Color color = node.color.value_or(ctx.text);
     if (auto* fn = style_of<TextStyleFn>(node); fn && *fn)
         color = (*fn)(*theme).color.value_or(color);
-    paint::text_lines(list, font(node), node.text_size, lh, node.shown, node.lines, r, node.align_x,
-        node.align_y, color);
+    paint::text_lines(list, font(node), node.text_size, lh, node.shown_text(), node.lines, r,
+        node.align_x, node.align_y, color);
 }
 
 void Surface::State::draw_label(const Node& n, Rect r, float x, Color color)
 {
     float lh = n.text_size * n.line_height;
     Rect box { x, r.y, r.right() - x, r.h };
-    paint::text_lines(list, font(n), n.text_size, lh, n.shown, n.lines, box, Alignment::Start,
-        Alignment::Center, color);
+    paint::text_lines(list, font(n), n.text_size, lh, n.shown_text(), n.lines, box,
+        Alignment::Start, Alignment::Center, color);
 }
 
 void Surface::State::draw_text_input(const Node& node, Rect r)
