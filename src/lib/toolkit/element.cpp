@@ -34,7 +34,7 @@ namespace detail {
             n.spacing = 10;
             break;
         case Kind::Tooltip:
-            n.gap = 4;
+            n.edit_extras().gap = 4;
             break;
         default:
             break;
@@ -68,14 +68,14 @@ Widget image(std::string path)
 Widget canvas(draw::Program program)
 {
     Widget w(Kind::Canvas);
-    w.node().program = std::move(program);
+    w.node().edit_extras().program = std::move(program);
     return w;
 }
 
 Widget text_input(std::string placeholder, std::string value)
 {
     Widget w(Kind::TextInput);
-    w.node().placeholder = std::move(placeholder);
+    w.node().edit_extras().placeholder = std::move(placeholder);
     w.node().text = std::move(value);
     return w;
 }
@@ -90,9 +90,10 @@ Widget text_editor(std::string value)
 Widget progress_bar(double min, double max, double value)
 {
     Widget w(Kind::ProgressBar);
-    w.node().min = min;
-    w.node().max = max;
-    w.node().value = value;
+    NodeExtras& range = w.node().edit_extras();
+    range.min = min;
+    range.max = max;
+    range.value = value;
     w.node().width = fill;
     w.node().height = 30;
     return w;

@@ -133,7 +133,7 @@ namespace detail {
         }
         Derived&& placeholder(std::string text)
         {
-            return set([&](Node& n) { n.placeholder = std::move(text); });
+            return set([&](Node& n) { n.edit_extras().placeholder = std::move(text); });
         }
         Derived&& label(std::string text)
         {
@@ -141,11 +141,11 @@ namespace detail {
         }
         Derived&& step(double step)
         {
-            return set([&](Node& n) { n.step = step; });
+            return set([&](Node& n) { n.edit_extras().step = step; });
         }
         Derived&& gap(float pixels)
         {
-            return set([&](Node& n) { n.gap = pixels; });
+            return set([&](Node& n) { n.edit_extras().gap = pixels; });
         }
 
         // The style function of the widget's kind: (theme) for containers and texts,
@@ -185,7 +185,7 @@ namespace detail {
         // The drop-down menu of a pick list.
         Derived&& menu_style(MenuStyleFn f)
         {
-            return set([&](Node& n) { n.menu_style = std::move(f); });
+            return set([&](Node& n) { n.edit_extras().menu_style = std::move(f); });
         }
 
         Node& node() { return self().m_node; }
@@ -388,8 +388,11 @@ public:
         int offset = int(m_makers.size());
         if (offset > 0 && !child.m_makers.empty())
             child.m_node.handler_shift += offset;
-        for (Maker<Message>& maker : child.m_makers)
-            m_makers.push_back(std::move(maker));
+        if (m_makers.empty())
+            m_makers = std::move(child.m_makers);
+        else
+            for (Maker<Message>& maker : child.m_makers)
+                m_makers.push_back(std::move(maker));
         m_node.children.push_back(std::move(child.m_node));
     }
     void adopt(Widget&& child) { m_node.children.push_back(std::move(child).take_node()); }
@@ -636,7 +639,7 @@ auto tooltip(C&& content, T&& tip, TooltipPosition position = TooltipPosition::T
 {
     auto t = detail::gather<detail::GatherResult<C, T>>(
         Kind::Tooltip, std::forward<C>(content), std::forward<T>(tip));
-    t.node().tooltip_position = position;
+    t.node().edit_extras().tooltip_position = position;
     return t;
 }
 
@@ -679,9 +682,10 @@ template <typename F> auto lazy_column(std::size_t count, float row_height, F ro
     auto lazy = [&](auto& e, auto build) {
         Node& n = e.node();
         n.height = shrink;
-        n.row_count = count;
-        n.row_height = std::max(0.f, row_height);
-        n.build_rows = std::move(build);
+        NodeExtras& lazy_rows = n.edit_extras();
+        lazy_rows.row_count = count;
+        lazy_rows.row_height = std::max(0.f, row_height);
+        lazy_rows.build_rows = std::move(build);
     };
     if constexpr (std::is_void_v<M>) {
         Widget w(Kind::Responsive);
@@ -770,10 +774,11 @@ template <typename T, typename F> auto slider(T min, T max, T value, F on_change
     using M = std::invoke_result_t<F, T>;
     Element<M> e(Kind::Slider);
     Node& n = e.node();
-    n.min = double(min);
-    n.max = double(max);
-    n.value = double(value);
-    n.step = std::is_integral_v<T> ? 1 : 0.01;
+    NodeExtras& range = n.edit_extras();
+    range.min = double(min);
+    range.max = double(max);
+    range.value = double(value);
+    range.step = std::is_integral_v<T> ? 1 : 0.01;
     n.width = fill;
     n.on.change = e.add_maker([f = std::move(on_change)](const Interaction& i) -> std::optional<M> {
         if constexpr (std::is_integral_v<T>)

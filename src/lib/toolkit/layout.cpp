@@ -67,8 +67,8 @@ namespace {
     // that a row keeps its ID wherever the built window starts.
     ImGuiID child_path(const Node& parent, std::size_t i)
     {
-        if (parent.build_rows) {
-            std::uint64_t row = parent.built_first + i;
+        if (const NodeExtras& lazy = parent.extras(); lazy.build_rows) {
+            std::uint64_t row = lazy.built_first + i;
             return ImHashData(&row, sizeof row, parent.uid);
         }
         int index = int(i);
@@ -101,8 +101,9 @@ namespace {
             if (!node.texts_ready) {
                 if (node.kind != Kind::Image && !node.text.empty())
                     m_resources.need(node.font, node.text_size, node.text);
-                if (!node.placeholder.empty())
-                    m_resources.need(node.font, node.text_size, node.placeholder);
+                const std::string& placeholder = node.extras().placeholder;
+                if (!placeholder.empty())
+                    m_resources.need(node.font, node.text_size, placeholder);
                 for (const std::string& option : node.options)
                     m_resources.need(node.font, node.text_size, option);
                 node.shown_is_text = false;
@@ -110,12 +111,16 @@ namespace {
                     && node.kind != Kind::Image) {
                     node.shown_is_text = displays_as_is(node.text);
                     if (!node.shown_is_text)
-                        node.shown = display_text(node.text);
+                        node.edit_extras().shown = display_text(node.text);
                 }
-                node.shown_placeholder = display_text(node.placeholder);
-                node.shown_options.clear();
-                for (const std::string& option : node.options)
-                    node.shown_options.push_back(display_text(option));
+                // Only nodes with a placeholder or options have these texts to show.
+                if (!placeholder.empty() || !node.options.empty()) {
+                    NodeExtras& more = node.edit_extras();
+                    more.shown_placeholder = display_text(more.placeholder);
+                    more.shown_options.clear();
+                    for (const std::string& option : node.options)
+                        more.shown_options.push_back(display_text(option));
+                }
                 node.texts_ready = true;
             }
             for (Node& child : node.children)
@@ -415,12 +420,13 @@ namespace {
         {
             ImFont* font = font_of(node);
             float widest = 0;
-            for (const std::string& option : node.shown_options)
+            const NodeExtras& more = node.extras();
+            for (const std::string& option : more.shown_options)
                 widest = std::max(widest,
                     font->CalcTextSizeA(node.text_size, FLT_MAX, 0, option.data(),
                             option.data() + option.size())
                         .x);
-            const std::string& placeholder = node.shown_placeholder;
+            const std::string& placeholder = more.shown_placeholder;
             if (!placeholder.empty())
                 widest = std::max(widest,
                     font->CalcTextSizeA(node.text_size, FLT_MAX, 0, placeholder.data(),
@@ -481,23 +487,24 @@ namespace {
         Size rows(Node& node, Limits limits)
         {
             limits = own(node, limits);
-            std::size_t count = node.row_count;
-            float pitch = node.row_height + node.spacing;
+            NodeExtras& lazy = node.edit_extras();
+            std::size_t count = lazy.row_count;
+            float pitch = lazy.row_height + node.spacing;
             float total = count == 0 ? 0 : float(count) * pitch - node.spacing;
             Size size { resolve(node.width, limits.min_w, limits.max_w, 0),
                 resolve(node.height, limits.min_h, limits.max_h, total) };
-            if (node.window_end == 0 && node.window_first == 0) {
+            if (lazy.window_end == 0 && lazy.window_first == 0) {
                 // Until the surface knows where the column is, the rows of one window height.
                 std::size_t shown = pitch > 0 ? std::size_t(m_viewport.height / pitch) + 2 : count;
-                node.window_end = std::min(count, shown);
+                lazy.window_end = std::min(count, shown);
             }
-            std::size_t first = std::min(node.window_first, count);
-            std::size_t end = std::clamp(node.window_end, first, count);
-            if (!node.rows_built || node.built_first != first
-                || node.built_first + node.children.size() != end) {
-                node.children = std::move(node.build_rows(first, end).children);
-                node.built_first = first;
-                node.rows_built = true;
+            std::size_t first = std::min(lazy.window_first, count);
+            std::size_t end = std::clamp(lazy.window_end, first, count);
+            if (!lazy.rows_built || lazy.built_first != first
+                || lazy.built_first + node.children.size() != end) {
+                node.children = std::move(lazy.build_rows(first, end).children);
+                lazy.built_first = first;
+                lazy.rows_built = true;
                 for (std::size_t i = 0; i < node.children.size(); ++i) {
                     node.children[i].parent = &node;
                     prepare(node.children[i], child_path(node, i), &node);
@@ -505,7 +512,7 @@ namespace {
             }
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 Node& row = node.children[i];
-                place(row, { 0, node.row_height, size.width, node.row_height });
+                place(row, { 0, lazy.row_height, size.width, lazy.row_height });
                 row.rect.x = 0;
                 row.rect.y = float(first + i) * pitch;
             }
@@ -514,18 +521,18 @@ namespace {
 
         Size responsive(Node& node, Limits limits)
         {
-            if (node.build_rows)
+            if (node.extras().build_rows)
                 return rows(node, limits);
             limits = own(node, limits);
             Size size { resolve(node.width, limits.min_w, limits.max_w, 0),
                 resolve(node.height, limits.min_h, limits.max_h, 0) };
-            if (node.build && (node.children.empty() || node.built_for != size)) {
+            if (node.build && (node.children.empty() || node.extras().built_for != size)) {
                 node.children.clear();
                 node.children.push_back(node.build(size));
                 int index = 0;
                 node.children[0].parent = &node;
                 prepare(node.children[0], ImHashData(&index, sizeof index, node.uid), &node);
-                node.built_for = size;
+                node.edit_extras().built_for = size;
             }
             if (!node.children.empty()) {
                 place(node.children[0], { 0, 0, size.width, size.height });
@@ -557,9 +564,9 @@ namespace {
 
 }
 
-std::vector<TextLine> break_lines(std::string_view text, ImFont* font, float size, float max_width)
+TextLines break_lines(std::string_view text, ImFont* font, float size, float max_width)
 {
-    std::vector<TextLine> lines;
+    TextLines lines;
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* s = begin;

@@ -12,7 +12,7 @@ void layout(Node& root, Size viewport, Resources&);
 
 // The lines `text` breaks into at `size` pixels within `max_width` (unbounded: only at new
 // lines), and their widths.
-std::vector<TextLine> break_lines(std::string_view text, ImFont* font, float size, float max_width);
+TextLines break_lines(std::string_view text, ImFont* font, float size, float max_width);
 
 // Default sizes of the widgets, shared with the draw pass.
 inline constexpr Padding default_button_padding { 5, 10 };

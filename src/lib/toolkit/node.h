@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "toolkit/canvas.h"
@@ -104,6 +105,77 @@ struct TextLine {
     float width = 0;
 };
 
+// The lines of a text, in order. Most texts are one line, which is kept in place; only texts of
+// more lines take memory of their own.
+class TextLines {
+public:
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const TextLine* begin() const { return m_count > 1 ? m_more.data() : &m_one; }
+    const TextLine* end() const { return begin() + m_count; }
+    const TextLine& operator[](std::size_t i) const { return begin()[i]; }
+    const TextLine& at(std::size_t i) const
+    {
+        if (i >= m_count)
+            throw std::out_of_range("TextLines::at");
+        return begin()[i];
+    }
+    void push_back(const TextLine& line)
+    {
+        if (m_count == 0) {
+            m_one = line;
+        } else {
+            if (m_count == 1) {
+                m_more.clear();
+                m_more.push_back(m_one);
+            }
+            m_more.push_back(line);
+        }
+        ++m_count;
+    }
+    void clear()
+    {
+        m_count = 0;
+        m_more.clear();
+    }
+
+private:
+    TextLine m_one;
+    std::vector<TextLine> m_more; // every line, once there are two or more
+    std::size_t m_count = 0;
+};
+
+struct Node;
+
+// What only some kinds use (text inputs, pick lists, sliders, progress bars, canvases, tool
+// tips, responsive elements and lazy columns), kept out of line so that the texts, rows and
+// containers that make up most of a tree stay small and cheap to build, move and drop.
+struct NodeExtras {
+    std::string placeholder;
+    double value = 0, min = 0, max = 1, step = 1;
+    TooltipPosition tooltip_position = TooltipPosition::Top;
+    float gap = 0; // tooltip distance
+    std::any menu_style; // pick lists
+    draw::Program program;
+
+    // Filled by layout: the texts as ImGui draws them, where they differ from the node's own.
+    std::string shown;
+    std::string shown_placeholder;
+    std::vector<std::string> shown_options;
+    Size built_for { -1, -1 }; // the size a responsive node last built its content for
+    // A lazy column (a responsive node with rows): `row_count` rows of `row_height`, `spacing`
+    // apart, of which build_rows makes only the window asked for; `children` holds the rows
+    // [built_first, built_first + children.size()).
+    std::function<Node(std::size_t first, std::size_t end)> build_rows;
+    std::size_t row_count = 0;
+    float row_height = 0;
+    std::size_t window_first = 0, window_end = 0;
+    std::size_t built_first = 0;
+    bool rows_built = false;
+};
+
+inline const NodeExtras no_extras {};
+
 struct Node {
     Kind kind = Kind::Space;
 
@@ -123,22 +195,16 @@ struct Node {
     // Content: the text of a text, the label of a radio, checkbox or toggler, the value of a
     // text input, the image path of an image.
     std::string text;
-    std::string placeholder;
     float text_size = 16;
     float line_height = 1.3f; // times the text size
     FontFace font;
     std::optional<Color> color;
     bool flag = false; // toggled, checked, selected radio; secure text input; draggable copy
-    double value = 0, min = 0, max = 1, step = 1;
     std::vector<std::string> options;
     int selected = -1;
     float widget_size = 16; // the circle of a radio, the box of a checkbox, the height of a toggler
-    TooltipPosition tooltip_position = TooltipPosition::Top;
-    float gap = 0; // tooltip distance
 
     std::any style; // the kind's style function (ContainerStyleFn for a container, ...)
-    std::any menu_style; // pick lists
-    draw::Program program;
     std::function<Node(Size)> build; // responsive
 
     std::vector<Node> children;
@@ -153,34 +219,33 @@ struct Node {
     Rect extent; // the rectangle and every descendant's, for culling and hit-testing
     const Node* parent = nullptr;
     ImGuiID uid = 0;
-    std::vector<TextLine> lines;
+    TextLines lines;
     float measured_wrap = -1; // the width `lines` were broken for
     Size content; // a scrollable's content size
     const Node* responsive_parent = nullptr;
-    // The texts as ImGui draws them (emoji mapped to their atlas glyphs); made once per tree.
-    // A text ImGui draws as it stands is not copied: shown_text() answers with `text` then.
-    std::string shown;
+    // The text as ImGui draws it (emoji mapped to their atlas glyphs), made once per tree: the
+    // node's own text when ImGui draws that as it stands, or extras().shown.
     bool shown_is_text = false;
-    std::string shown_placeholder;
-    std::vector<std::string> shown_options;
     bool texts_ready = false;
-    Size built_for { -1, -1 }; // the size a responsive node last built its content for
-    // A lazy column (a responsive node with rows): `row_count` rows of `row_height`, `spacing`
-    // apart, of which build_rows makes only the window asked for; `children` holds the rows
-    // [built_first, built_first + children.size()).
-    std::function<Node(std::size_t first, std::size_t end)> build_rows;
-    std::size_t row_count = 0;
-    float row_height = 0;
-    std::size_t window_first = 0, window_end = 0;
-    std::size_t built_first = 0;
-    bool rows_built = false;
 
-    const std::string& shown_text() const { return shown_is_text ? text : shown; }
+    // The fields of the kinds that use them; reading never makes them.
+    const NodeExtras& extras() const { return m_extras ? *m_extras : no_extras; }
+    NodeExtras& edit_extras()
+    {
+        if (!m_extras)
+            m_extras = std::make_unique<NodeExtras>();
+        return *m_extras;
+    }
+
+    const std::string& shown_text() const { return shown_is_text ? text : extras().shown; }
 
     bool interactive() const
     {
         return on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
     }
+
+private:
+    std::unique_ptr<NodeExtras> m_extras;
 };
 
 }

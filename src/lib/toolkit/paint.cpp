@@ -125,7 +125,7 @@ void text(ImDrawList* list, ImFont* font, float size, Point position, Color colo
 }
 
 void text_lines(ImDrawList* list, ImFont* font, float size, float line_height,
-    std::string_view content, const std::vector<TextLine>& lines, Rect box, Alignment align_x,
+    std::string_view content, const TextLines& lines, Rect box, Alignment align_x,
     Alignment align_y, Color color)
 {
     float total = float(lines.size()) * line_height;

@@ -18,7 +18,7 @@ void styled_box(ImDrawList*, Rect, const std::optional<Color>& background, const
     const Shadow&, bool snap);
 // Lines laid out by break_lines, aligned within `box`.
 void text_lines(ImDrawList*, ImFont*, float size, float line_height, std::string_view text,
-    const std::vector<TextLine>& lines, Rect box, Alignment align_x, Alignment align_y, Color);
+    const TextLines& lines, Rect box, Alignment align_x, Alignment align_y, Color);
 void text(ImDrawList*, ImFont*, float size, Point position, Color, std::string_view);
 void geometry(ImDrawList*, const draw::Geometry&, Point origin, Resources&);
 

@@ -134,7 +134,7 @@ std::vector<const Node*> Surface::find_text(std::string_view text) const
             || n->kind == Kind::TextEditor;
         if ((labelled && n->text == text)
             || ((n->kind == Kind::TextInput || n->kind == Kind::PickList)
-                && n->placeholder == text))
+                && n->extras().placeholder == text))
             found.push_back(n);
         if (n->kind == Kind::PickList && n->selected >= 0
             && std::size_t(n->selected) < n->options.size()

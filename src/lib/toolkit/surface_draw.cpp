@@ -83,9 +83,10 @@ void Surface::State::draw_scrollable(const Node& node, Rect r, const Ctx& ctx)
 
 void Surface::State::draw_canvas(const Node& node, Rect r, const Ctx& ctx)
 {
-    if (!node.program)
+    const draw::Program& program = node.extras().program;
+    if (!program)
         return;
-    draw::Geometry g = node.program(r.size());
+    draw::Geometry g = program(r.size());
     Rect clip = ctx.clip.intersection(r);
     ImGui::PushClipRect(v({ clip.x, clip.y }), v({ clip.right(), clip.bottom() }), false);
     paint::geometry(list, g, { r.x, r.y }, *resources);
@@ -115,10 +116,10 @@ void Surface::State::draw_tip(const Tip& tip)
 {
     const Node& tooltip = *tip.node;
     const Node& content = tooltip.children[1];
-    float w = content.rect.w, h = content.rect.h, gap = tooltip.gap;
+    float w = content.rect.w, h = content.rect.h, gap = tooltip.extras().gap;
     Rect a = tip.anchor;
     Point at;
-    switch (tooltip.tooltip_position) {
+    switch (tooltip.extras().tooltip_position) {
     case TooltipPosition::Top:
         at = { a.x + (a.w - w) / 2, a.y - h - gap };
         break;

@@ -56,8 +56,9 @@ bool Surface::State::move_lazy_windows()
             top = scroller->rect.y + offset_of(*scroller).y;
             bottom = top + scroller->rect.h;
         }
-        std::size_t count = column->row_count;
-        float pitch = column->row_height + column->spacing;
+        const NodeExtras& rows = column->extras();
+        std::size_t count = rows.row_count;
+        float pitch = rows.row_height + column->spacing;
         float from = top - column->rect.y, to = bottom - column->rect.y;
         std::size_t first = 0, end = count;
         if (pitch > 0) {
@@ -65,11 +66,11 @@ bool Surface::State::move_lazy_windows()
             end = to <= 0 ? 0 : std::min(count, std::size_t(to / pitch) + 1);
             end = std::max(first, end);
         }
-        std::size_t built_end = column->built_first + column->children.size();
-        if (column->rows_built && column->built_first <= first && end <= built_end)
+        std::size_t built_end = rows.built_first + column->children.size();
+        if (rows.rows_built && rows.built_first <= first && end <= built_end)
             continue;
         // The surface owns the tree; the column is one of its nodes.
-        Node& lazy = const_cast<Node&>(*column);
+        NodeExtras& lazy = const_cast<Node&>(*column).edit_extras();
         std::size_t margin = std::max<std::size_t>(end - first, 1);
         lazy.window_first = first - std::min(first, margin);
         lazy.window_end = std::min(count, end + margin);
@@ -95,7 +96,7 @@ void Surface::State::index(const Node& node)
     default:
         break;
     }
-    if (node.build_rows)
+    if (node.extras().build_rows)
         lazy_columns.push_back(&node);
     for (const Node& child : node.children)
         index(child);

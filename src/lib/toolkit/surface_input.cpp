@@ -326,17 +326,18 @@ double Surface::State::slider_value_at(const Node& node, float x) const
     float handle = 8;
     float t = r.w > 2 * handle ? (x - r.x - handle) / (r.w - 2 * handle) : 0;
     t = std::clamp(t, 0.f, 1.f);
-    double value = node.min + (node.max - node.min) * double(t);
-    if (node.step > 0)
-        value = node.min + std::round((value - node.min) / node.step) * node.step;
-    return std::clamp(value, std::min(node.min, node.max), std::max(node.min, node.max));
+    const NodeExtras& range = node.extras();
+    double value = range.min + (range.max - range.min) * double(t);
+    if (range.step > 0)
+        value = range.min + std::round((value - range.min) / range.step) * range.step;
+    return std::clamp(value, std::min(range.min, range.max), std::max(range.min, range.max));
 }
 
 void Surface::State::slide(const Node& node, float x)
 {
     double value = slider_value_at(node, x);
     auto last = last_value.find(node.uid);
-    double previous = last == last_value.end() ? node.value : last->second;
+    double previous = last == last_value.end() ? node.extras().value : last->second;
     if (value == previous)
         return;
     last_value[node.uid] = value;

@@ -119,10 +119,10 @@ void Surface::State::draw_text_input(const Node& node, Rect r)
     ImGui::PopFont();
     ImGui::PopID();
 
-    if (buffer.empty() && !active && !node.placeholder.empty()) {
+    if (buffer.empty() && !active && !node.extras().placeholder.empty()) {
         ImGui::PushClipRect(v({ r.x, r.y }), v({ r.right(), r.bottom() }), true);
         paint::text(list, f, node.text_size, { r.x + node.padding.left, r.y + pad_y },
-            style.placeholder, node.shown_placeholder);
+            style.placeholder, node.extras().shown_placeholder);
         ImGui::PopClipRect();
     }
 }

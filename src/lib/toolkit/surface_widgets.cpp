@@ -94,8 +94,8 @@ void Surface::State::draw_pick_list(const Node& node, Rect r)
     PickListStyle style = pick_list_style(node, status);
     paint::styled_box(list, r, style.background, style.border, {}, false);
     bool chosen = node.selected >= 0 && std::size_t(node.selected) < node.options.size();
-    const std::string& label
-        = chosen ? node.shown_options[std::size_t(node.selected)] : node.shown_placeholder;
+    const std::string& label = chosen ? node.extras().shown_options[std::size_t(node.selected)]
+                                      : node.extras().shown_placeholder;
     ImFont* f = font(node);
     float y = r.y + (r.h - node.text_size) / 2;
     ImGui::PushClipRect(v({ r.x, r.y }), v({ r.right() - node.text_size, r.bottom() }), true);
@@ -113,7 +113,7 @@ void Surface::State::draw_menu()
     const Node* owner = node(menu.owner);
     if (!owner)
         return;
-    auto* fn = std::any_cast<MenuStyleFn>(&owner->menu_style);
+    auto* fn = std::any_cast<MenuStyleFn>(&owner->extras().menu_style);
     MenuStyle style = fn && *fn ? (*fn)(*theme) : styles::menu(*theme);
     Rect m = menu_rect(*owner);
     paint::styled_box(list, m, style.background, style.border, {}, false);
@@ -128,7 +128,7 @@ void Surface::State::draw_menu()
             paint::fill_box(list, item, style.selected_background, 0);
         paint::text(list, f, owner->text_size,
             { item.x + owner->padding.left, item.y + (item.h - owner->text_size) / 2 },
-            lit ? style.selected_text_color : style.text_color, owner->shown_options[i]);
+            lit ? style.selected_text_color : style.text_color, owner->extras().shown_options[i]);
     }
     ImGui::PopClipRect();
 }
@@ -143,8 +143,9 @@ void Surface::State::draw_slider(const Node& node, Rect r)
     auto* fn = style_of<SliderStyleFn>(node);
     SliderStyle style = fn && *fn ? (*fn)(*theme, status) : styles::slider(*theme, status);
     float handle = 8;
-    double span = node.max - node.min;
-    float t = span != 0 ? float(std::clamp((node.value - node.min) / span, 0.0, 1.0)) : 0;
+    const NodeExtras& range = node.extras();
+    double span = range.max - range.min;
+    float t = span != 0 ? float(std::clamp((range.value - range.min) / span, 0.0, 1.0)) : 0;
     float x = r.x + handle + t * std::max(0.f, r.w - 2 * handle);
     float cy = r.y + r.h / 2, rw = style.rail.width;
     paint::fill_box(list, { r.x, cy - rw / 2, x - r.x, rw }, style.rail.filled, style.rail.radius);
@@ -162,8 +163,9 @@ void Surface::State::draw_progress_bar(const Node& node, Rect r)
     auto* fn = style_of<ProgressBarStyleFn>(node);
     ProgressBarStyle style = fn && *fn ? (*fn)(*theme) : styles::progress_bar(*theme);
     paint::fill_box(list, r, style.background, style.border.radius);
-    double span = node.max - node.min;
-    float share = span > 0 ? float(std::clamp((node.value - node.min) / span, 0.0, 1.0)) : 0;
+    const NodeExtras& range = node.extras();
+    double span = range.max - range.min;
+    float share = span > 0 ? float(std::clamp((range.value - range.min) / span, 0.0, 1.0)) : 0;
     if (share > 0)
         paint::fill_box(list, { r.x, r.y, r.w * share, r.h }, style.bar, style.border.radius);
     paint::stroke_box(list, r, style.border.color, style.border.width, style.border.radius);
