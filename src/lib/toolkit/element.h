@@ -395,7 +395,7 @@ public:
                 m_makers.push_back(std::move(maker));
         m_node.children.push_back(std::move(child.m_node));
     }
-    void adopt(Widget&& child) { m_node.children.push_back(std::move(child).take_node()); }
+    void adopt(Widget&& child) { m_node.children.push_back(std::move(child.m_node)); }
 
     int add_maker(Maker<Message> maker)
     {
