@@ -67,8 +67,8 @@ namespace {
     // that a row keeps its ID wherever the built window starts.
     ImGuiID child_path(const Node& parent, std::size_t i)
     {
-        if (const NodeExtras& lazy = parent.extras(); lazy.build_rows) {
-            std::uint64_t row = lazy.built_first + i;
+        if (parent.kind == Kind::Responsive && parent.extras().build_rows) {
+            std::uint64_t row = parent.extras().built_first + i;
             return ImHashData(&row, sizeof row, parent.uid);
         }
         int index = int(i);

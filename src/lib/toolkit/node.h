@@ -141,8 +141,8 @@ public:
 
 private:
     TextLine m_one;
+    std::uint32_t m_count = 0;
     std::vector<TextLine> m_more; // every line, once there are two or more
-    std::size_t m_count = 0;
 };
 
 struct Node;
@@ -177,56 +177,63 @@ struct NodeExtras {
 inline const NodeExtras no_extras {};
 
 struct Node {
+    // The fields are in the order the layout and draw passes read them, the ones every node
+    // needs first, so that a pass over a long tree reads few cache lines of each node.
     Kind kind = Kind::Space;
+    bool width_set = false; // otherwise the length follows the content (a Fill child makes it Fill)
+    bool height_set = false;
+    Alignment align_x = Alignment::Start;
+    Alignment align_y = Alignment::Start;
+    bool flag = false; // toggled, checked, selected radio; secure text input; draggable copy
+    // The text as ImGui draws it (emoji mapped to their atlas glyphs), made once per tree: the
+    // node's own text when ImGui draws that as it stands, or extras().shown.
+    bool shown_is_text = false;
+    bool texts_ready = false;
 
     // Layout options.
     Length width = shrink;
     Length height = shrink;
-    bool width_set = false; // otherwise the length follows the content (a Fill child makes it Fill)
-    bool height_set = false;
     float max_width = unbounded;
     float max_height = unbounded;
     Padding padding;
     float spacing = 0;
-    Alignment align_x = Alignment::Start;
-    Alignment align_y = Alignment::Start;
-    std::string id; // explicit ID: a drop zone, a stable ImGui ID, a handle for tests
-
-    // Content: the text of a text, the label of a radio, checkbox or toggler, the value of a
-    // text input, the image path of an image.
-    std::string text;
-    float text_size = 16;
-    float line_height = 1.3f; // times the text size
-    FontFace font;
-    std::optional<Color> color;
-    bool flag = false; // toggled, checked, selected radio; secure text input; draggable copy
-    std::vector<std::string> options;
-    int selected = -1;
-    float widget_size = 16; // the circle of a radio, the box of a checkbox, the height of a toggler
-
-    std::any style; // the kind's style function (ContainerStyleFn for a container, ...)
-    std::function<Node(Size)> build; // responsive
-
-    std::vector<Node> children;
-    Handlers on;
     // Added to the handler indices of this node and its subtree (not below responsive nodes,
     // whose content numbers its makers on its own) when it is next laid out: adopting a child
     // renumbers its makers without walking it.
     int handler_shift = 0;
 
-    // Filled by layout.
+    // Filled by layout (with `lines`, `content` and `responsive_parent` below).
+    ImGuiID uid = 0;
+    float measured_wrap = -1; // the width `lines` were broken for
     Rect rect; // absolute, before any scrolling
     Rect extent; // the rectangle and every descendant's, for culling and hit-testing
+
+    std::vector<Node> children;
     const Node* parent = nullptr;
-    ImGuiID uid = 0;
-    TextLines lines;
-    float measured_wrap = -1; // the width `lines` were broken for
-    Size content; // a scrollable's content size
     const Node* responsive_parent = nullptr;
-    // The text as ImGui draws it (emoji mapped to their atlas glyphs), made once per tree: the
-    // node's own text when ImGui draws that as it stands, or extras().shown.
-    bool shown_is_text = false;
-    bool texts_ready = false;
+
+private:
+    std::unique_ptr<NodeExtras> m_extras; // extras()
+
+public:
+    std::string id; // explicit ID: a drop zone, a stable ImGui ID, a handle for tests
+
+    // Content: the text of a text, the label of a radio, checkbox or toggler, the value of a
+    // text input, the image path of an image.
+    float text_size = 16;
+    float line_height = 1.3f; // times the text size
+    Size content; // a scrollable's content size
+    std::string text;
+    TextLines lines;
+    FontFace font;
+    std::optional<Color> color;
+    int selected = -1;
+    float widget_size = 16; // the circle of a radio, the box of a checkbox, the height of a toggler
+
+    Handlers on;
+    std::any style; // the kind's style function (ContainerStyleFn for a container, ...)
+    std::vector<std::string> options;
+    std::function<Node(Size)> build; // responsive
 
     // The fields of the kinds that use them; reading never makes them.
     const NodeExtras& extras() const { return m_extras ? *m_extras : no_extras; }
@@ -243,9 +250,6 @@ struct Node {
     {
         return on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
     }
-
-private:
-    std::unique_ptr<NodeExtras> m_extras;
 };
 
 }

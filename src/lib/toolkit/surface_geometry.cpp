@@ -96,7 +96,7 @@ void Surface::State::index(const Node& node)
     default:
         break;
     }
-    if (node.extras().build_rows)
+    if (node.kind == Kind::Responsive && node.extras().build_rows)
         lazy_columns.push_back(&node);
     for (const Node& child : node.children)
         index(child);
