@@ -316,6 +316,41 @@ TEST(Interaction, MappedAndResponsiveContentSendOuterMessages)
     EXPECT_EQ(ui.click(ui.find_text("plain")), (Sent { "plain" }));
 }
 
+TEST(Interaction, AButtonDeepInARowSendsItsOwnRowsMessage)
+{
+    // Each row's button sits below the row, a container and a mouse area, so the renumbering of
+    // each row's makers lies on its ancestors, not on the button.
+    auto row_of = [](std::size_t i) {
+        std::string n = std::to_string(i);
+        return E(row(text("game " + n),
+                     container(mouse_area(button(text("open " + n)).on_press("open " + n))
+                                   .on_enter("enter " + n))
+                         .padding(2)))
+            .height(30);
+    };
+    auto eager = [&] {
+        std::vector<E> rows;
+        for (std::size_t i = 0; i < 6; ++i)
+            rows.push_back(row_of(i));
+        return E(column(button(text("top")).on_press(said("top")), column(std::move(rows))));
+    };
+    auto lazy = [&] {
+        return E(column(button(text("top")).on_press(said("top")),
+            scrollable(lazy_column(6, 30, row_of)).height(fill)));
+    };
+    for (auto build : { std::function<E()>(eager), std::function<E()>(lazy) }) {
+        Ui ui({ 400, 300 });
+        ui.show(build());
+        for (std::string n : { "0", "1", "5" }) {
+            SCOPED_TRACE(n);
+            const Node& open = ui.find_text("open " + n);
+            EXPECT_EQ(ui.move(open), (Sent { "enter " + n }));
+            EXPECT_EQ(ui.click(open), (Sent { "open " + n }));
+        }
+        EXPECT_EQ(ui.click(ui.find_text("top")), (Sent { "top" }));
+    }
+}
+
 TEST(Interaction, ATopLayerTakesThePointerOnlyWhereItShowsSomething)
 {
     Ui ui({ 400, 300 });

@@ -83,21 +83,11 @@ namespace {
         {
         }
 
-        // IDs, responsive scopes, the handler numbers adoption left pending (`shift`, from the
-        // ancestors) and the lengths that follow the content, bottom-up.
-        void prepare(Node& node, ImGuiID path, const Node* responsive, int shift = 0)
+        // IDs, responsive scopes and the lengths that follow the content, bottom-up.
+        void prepare(Node& node, ImGuiID path, const Node* responsive)
         {
             node.uid = node.id.empty() ? path : ImHashStr(node.id.c_str(), node.id.size(), 0x746b);
             node.responsive_parent = responsive;
-            shift += node.handler_shift;
-            node.handler_shift = 0;
-            if (shift != 0)
-                node.on.for_each([shift](int& slot) {
-                    if (slot >= 0)
-                        slot += shift;
-                });
-            // A responsive node's content numbers its makers on its own.
-            int inner_shift = node.kind == Kind::Responsive ? 0 : shift;
             if (!node.texts_ready) {
                 if (node.kind != Kind::Image && !node.text.empty())
                     m_resources.need(node.font, node.text_size, node.text);
@@ -129,7 +119,7 @@ namespace {
             bool fill_w = false, fill_h = false;
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 Node& child = node.children[i];
-                prepare(child, child_path(node, i), inner, inner_shift);
+                prepare(child, child_path(node, i), inner);
                 // A stack and a tool tip take their size from their first child only.
                 if ((node.kind != Kind::Tooltip && node.kind != Kind::Stack) || i == 0) {
                     fill_w = fill_w || child.width.is_fill();

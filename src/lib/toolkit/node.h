@@ -197,9 +197,10 @@ struct Node {
     float max_height = unbounded;
     Padding padding;
     float spacing = 0;
-    // Added to the handler indices of this node and its subtree (not below responsive nodes,
-    // whose content numbers its makers on its own) when it is next laid out: adopting a child
-    // renumbers its makers without walking it.
+    // Added to the handler indices of this node and its subtree, not below responsive nodes
+    // (whose content numbers its makers on its own): adopting a child renumbers its makers by
+    // this alone, and an interaction's maker is the node's index plus the shifts from the node
+    // up to its responsive scope.
     int handler_shift = 0;
 
     // Filled by layout (with `lines`, `content` and `responsive_parent` below).

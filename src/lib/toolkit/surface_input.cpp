@@ -22,10 +22,25 @@ namespace {
 
 // -- Emitting -------------------------------------------------------------------------------
 
+namespace {
+
+    // The index of a node's maker `handler` in the table of its responsive scope: adoption
+    // numbered each subtree's makers after its older siblings' by a shift on the subtree.
+    int scoped(const Node& node, int handler)
+    {
+        handler += node.handler_shift;
+        for (const Node* p = node.parent; p && p->kind != Kind::Responsive; p = p->parent)
+            handler += p->handler_shift;
+        return handler;
+    }
+
+}
+
 void Surface::State::emit(const Node& node, int handler, Interaction interaction)
 {
     if (handler < 0)
         return;
+    handler = scoped(node, handler);
     // A node built by a responsive element reports through that element's own maker.
     for (const Node* r = node.responsive_parent; r; r = r->responsive_parent) {
         Interaction outer;
@@ -36,6 +51,7 @@ void Surface::State::emit(const Node& node, int handler, Interaction interaction
         handler = r->on.change;
         if (handler < 0)
             return;
+        handler = scoped(*r, handler);
     }
     out.push_back({ handler, std::move(interaction) });
 }
