@@ -46,7 +46,7 @@ std::vector<std::string> split_line(const std::string& line)
     return fields;
 }
 
-std::vector<puzzles::Puzzle> reference_search(const char* path, const puzzles::SearchFilter& filter)
+puzzles::PuzzleList reference_search(const char* path, const puzzles::SearchFilter& filter)
 {
     std::ifstream in(path);
     std::string line;
@@ -62,7 +62,7 @@ std::vector<puzzles::Puzzle> reference_search(const char* path, const puzzles::S
         ? filter.variation_name
         : std::string(puzzles::opening_tag_name(static_cast<app::Openings>(filter.opening)));
     std::string theme(puzzles::theme_tag_name(static_cast<app::PuzzleTheme>(filter.theme)));
-    std::vector<puzzles::Puzzle> found;
+    puzzles::PuzzleList found;
     while (found.size() < filter.limit && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

@@ -74,7 +74,7 @@ void load_puzzle(app::AppState& state, bool advance)
         close_puzzle(state, "no_puzzle_found");
         return;
     }
-    const puzzles::Puzzle& puzzle = state.puzzles[state.puzzle_index];
+    const puzzles::Puzzle puzzle = state.puzzles[state.puzzle_index];
     auto start = chess::parse_fen(puzzle.fen);
     std::vector<std::string> tokens = solution_tokens(puzzle.moves);
     if (!start || !solution_plays(*start, tokens)) {
@@ -157,7 +157,7 @@ void show_hint(app::AppState& state)
         = app::SquarePair { static_cast<std::uint8_t>(*from), static_cast<std::uint8_t>(*to) };
 }
 
-void load_search_results(app::AppState& state, std::optional<std::vector<puzzles::Puzzle>> results)
+void load_search_results(app::AppState& state, std::optional<puzzles::PuzzleList> results)
 {
     state.selected_square.reset();
     state.search_tab.searching = false;

@@ -4,7 +4,7 @@
 
 #include <optional>
 #include <vector>
-#include "model/puzzle.h"
+#include "model/puzzle_list.h"
 
 namespace app {
 struct AppState;
@@ -28,6 +28,6 @@ void go_to_puzzle(app::AppState&);
 void show_hint(app::AppState&);
 
 // A search's result: none when the search failed.
-void load_search_results(app::AppState&, std::optional<std::vector<puzzles::Puzzle>> results);
+void load_search_results(app::AppState&, std::optional<puzzles::PuzzleList> results);
 
 }

@@ -20,7 +20,7 @@
 #include "model/pgn_game.h"
 #include "model/play_mode.h"
 #include "model/player_report.h"
-#include "model/puzzle.h"
+#include "model/puzzle_list.h"
 #include "model/review.h"
 #include "model/search_tab_state.h"
 #include "model/settings.h"
@@ -346,7 +346,7 @@ struct Message {
         std::string dialog_failure; // why no dialog could be shown; empty when one was
     };
     struct SearchResultsLoaded {
-        std::optional<std::vector<puzzles::Puzzle>> puzzles;
+        std::optional<puzzles::PuzzleList> puzzles;
     };
     struct PgnExportFileChosen {
         ChosenPath path;

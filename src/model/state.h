@@ -26,7 +26,7 @@
 #include "model/piece_images.h"
 #include "model/play_mode.h"
 #include "model/player_report.h"
-#include "model/puzzle.h"
+#include "model/puzzle_list.h"
 #include "model/search_tab_state.h"
 #include "model/settings.h"
 #include "model/settings_tab.h"
@@ -87,7 +87,7 @@ struct AppState {
     puzzles::SearchTabState search_tab;
 
     // Puzzle mode
-    std::vector<puzzles::Puzzle> puzzles;
+    puzzles::PuzzleList puzzles;
     std::size_t puzzle_index = 0;
     std::size_t solution_index = 1;
     std::uint8_t puzzle_side = 0;

@@ -130,7 +130,7 @@ namespace {
     };
 
     struct Exported {
-        const Puzzle* puzzle;
+        std::string moves; // the puzzle's
         PuzzleLine line;
     };
 
@@ -139,7 +139,7 @@ namespace {
     {
         chess::Position position = item.line.start;
         chess::Move first = item.line.moves.front();
-        std::vector<std::string> ucis = split_moves(item.puzzle->moves);
+        std::vector<std::string> ucis = split_moves(item.moves);
         bool black_to_move = position.side_to_move() == chess::Color::Black;
         std::string caption = std::to_string(number)
             + (black_to_move ? texts.white_to_move : texts.black_to_move)
@@ -162,7 +162,7 @@ namespace {
     {
         chess::Position position = item.line.start;
         chess::make_move(position, item.line.moves.front());
-        std::vector<std::string> ucis = split_moves(item.puzzle->moves);
+        std::vector<std::string> ucis = split_moves(item.moves);
         std::string text = std::to_string(number) + ") ";
         int c = 1;
         if (position.side_to_move() == chess::Color::Black) {
@@ -203,7 +203,7 @@ std::optional<PuzzleLine> read_puzzle_line(const Puzzle& puzzle)
     return line;
 }
 
-PgnText puzzle_pgn_text(const std::vector<Puzzle>& puzzles, std::string_view date)
+PgnText puzzle_pgn_text(const PuzzleList& puzzles, std::string_view date)
 {
     PgnText out;
     for (const Puzzle& puzzle : puzzles) {
@@ -228,8 +228,7 @@ std::string local_pgn_date()
     return std::string(text, size);
 }
 
-Result<ExportReport> export_pgn(
-    const std::vector<Puzzle>& puzzles, const std::filesystem::path& path)
+Result<ExportReport> export_pgn(const PuzzleList& puzzles, const std::filesystem::path& path)
 {
     PgnText pgn = puzzle_pgn_text(puzzles, local_pgn_date());
     if (auto written = base::write_file_atomically(path, pgn.text); !written)
@@ -263,8 +262,8 @@ std::vector<std::string> diagram_rows(const chess::Position& position)
     return rows;
 }
 
-Result<PdfSheets> puzzle_pdf(const std::vector<Puzzle>& puzzles, std::int32_t pages,
-    app::Language language, std::string font, const CaptionTexts& texts)
+Result<PdfSheets> puzzle_pdf(const PuzzleList& puzzles, std::int32_t pages, app::Language language,
+    std::string font, const CaptionTexts& texts)
 {
     using pdf::Dictionary;
     using pdf::Name;
@@ -298,12 +297,13 @@ Result<PdfSheets> puzzle_pdf(const std::vector<Puzzle>& puzzles, std::int32_t pa
     std::vector<Exported> items;
     std::size_t taken = puzzles_for_pages(puzzles.size(), pages);
     for (std::size_t i = 0; i < taken; ++i) {
-        auto line = read_puzzle_line(puzzles[i]);
+        Puzzle puzzle = puzzles[i];
+        auto line = read_puzzle_line(puzzle);
         if (!line) {
-            out.report.skipped.push_back(puzzles[i].puzzle_id);
+            out.report.skipped.push_back(std::move(puzzle.puzzle_id));
             continue;
         }
-        items.push_back({ &puzzles[i], std::move(*line) });
+        items.push_back({ std::move(puzzle.moves), std::move(*line) });
     }
     out.report.exported = items.size();
 
@@ -360,7 +360,7 @@ Result<PdfSheets> puzzle_pdf(const std::vector<Puzzle>& puzzles, std::int32_t pa
     return out;
 }
 
-Result<ExportReport> export_pdf(const std::vector<Puzzle>& puzzles, std::int32_t pages,
+Result<ExportReport> export_pdf(const PuzzleList& puzzles, std::int32_t pages,
     app::Language language, const std::filesystem::path& path,
     const std::filesystem::path& font_path)
 {

@@ -13,6 +13,7 @@
 #include "chess/types.h"
 #include "model/language.h"
 #include "model/puzzle.h"
+#include "model/puzzle_list.h"
 
 namespace puzzles {
 
@@ -42,14 +43,14 @@ struct PgnText {
 
 // The games of the puzzles, each dated `date` ("%Y.%m.%d"). Moves are standard SAN with English
 // letters, whatever the interface language, so that other PGN readers take the file.
-PgnText puzzle_pgn_text(const std::vector<Puzzle>&, std::string_view date);
+PgnText puzzle_pgn_text(const PuzzleList&, std::string_view date);
 
 // Today's local date as "%Y.%m.%d".
 std::string local_pgn_date();
 
 // Writes the PGN file at the path, replacing any file of that name. Fails with "Unable to
 // write PGN file" when the file cannot be written; the old file is then left as it was.
-Result<ExportReport> export_pgn(const std::vector<Puzzle>&, const std::filesystem::path& path);
+Result<ExportReport> export_pgn(const PuzzleList&, const std::filesystem::path& path);
 
 // The texts a diagram caption puts between the puzzle's number and the opponent's move.
 struct CaptionTexts {
@@ -69,8 +70,8 @@ std::size_t puzzles_for_pages(std::size_t count, std::int32_t pages);
 // The document: diagram pages of the first puzzles that `pages` allows, then the solution
 // pages. `font` is the bytes of the diagram font; SAN and captions in the language. Fails
 // only for a font that is no TrueType file.
-Result<PdfSheets> puzzle_pdf(const std::vector<Puzzle>&, std::int32_t pages, app::Language,
-    std::string font, const CaptionTexts&);
+Result<PdfSheets> puzzle_pdf(
+    const PuzzleList&, std::int32_t pages, app::Language, std::string font, const CaptionTexts&);
 
 // The eight rows of the diagram of the position, top row first, in the diagram font's letters;
 // the side to move sits at the bottom.
@@ -81,7 +82,7 @@ inline const std::filesystem::path default_diagram_font = "font/Alpha.ttf";
 // Reads the diagram font, builds the document with the translated captions and writes it at
 // the path, replacing any file of that name. Fails, writing nothing, when the font cannot be
 // read ("Unable to read the diagram font ..."), or with "Unable to write PDF file".
-Result<ExportReport> export_pdf(const std::vector<Puzzle>&, std::int32_t pages, app::Language,
+Result<ExportReport> export_pdf(const PuzzleList&, std::int32_t pages, app::Language,
     const std::filesystem::path& path,
     const std::filesystem::path& font_path = default_diagram_font);
 

@@ -149,8 +149,7 @@ bool is_favorite(const std::string& puzzle_id)
     return is_favorite(puzzle_id, default_favourites_files());
 }
 
-void toggle_favorite(
-    const std::vector<Puzzle>& puzzles, std::size_t index, const FavouritesFiles& files)
+void toggle_favorite(const PuzzleList& puzzles, std::size_t index, const FavouritesFiles& files)
 {
     if (index >= puzzles.size())
         return;
@@ -178,7 +177,7 @@ void toggle_favorite(
     }
 }
 
-void toggle_favorite(const std::vector<Puzzle>& puzzles, std::size_t index)
+void toggle_favorite(const PuzzleList& puzzles, std::size_t index)
 {
     toggle_favorite(puzzles, index, default_favourites_files());
 }

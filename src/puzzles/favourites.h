@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include "model/puzzle.h"
+#include "model/puzzle_list.h"
 
 namespace puzzles {
 
@@ -37,8 +38,8 @@ bool is_favorite(const std::string& puzzle_id);
 // Removes puzzles[index] from the table when it is stored there and adds it otherwise; does
 // nothing when `index` is past the list. A stored row that cannot be read is replaced by the
 // puzzle. Failures are written on standard error and leave the table as it was.
-void toggle_favorite(const std::vector<Puzzle>& puzzles, std::size_t index, const FavouritesFiles&);
-void toggle_favorite(const std::vector<Puzzle>& puzzles, std::size_t index);
+void toggle_favorite(const PuzzleList& puzzles, std::size_t index, const FavouritesFiles&);
+void toggle_favorite(const PuzzleList& puzzles, std::size_t index);
 
 namespace detail {
     // The column list of every favourites select, with the table's name.

@@ -27,8 +27,7 @@ namespace {
     }
 }
 
-std::optional<std::vector<Puzzle>> find_favourites(
-    const SearchFilter& filter, const FavouritesFiles& files)
+std::optional<PuzzleList> find_favourites(const SearchFilter& filter, const FavouritesFiles& files)
 {
     auto db = open_database(files);
     if (!db)
@@ -52,11 +51,11 @@ std::optional<std::vector<Puzzle>> find_favourites(
         // The same 64 bits: a limit past the signed range reads as no limit.
         statement.bind(++index, static_cast<std::int64_t>(filter.limit));
 
-        std::vector<Puzzle> found;
+        PuzzleList found;
         while (statement.executeStep()) {
             // One damaged favourite must not hide all the others.
             if (auto puzzle = detail::read_favourite_row(statement))
-                found.push_back(std::move(*puzzle));
+                found.push_back(*puzzle);
             else
                 std::cerr << "Skipped an unreadable favorite\n";
         }
@@ -72,7 +71,7 @@ runtime::Task<app::Message> search_favorites(SearchFilter filter, FavouritesFile
         [filter = std::move(filter), files = std::move(files)] {
             return find_favourites(filter, files);
         },
-        [](std::optional<std::vector<Puzzle>> found) {
+        [](std::optional<PuzzleList> found) {
             return app::Message::SearchResultsLoaded { std::move(found) };
         });
 }

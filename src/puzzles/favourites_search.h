@@ -7,6 +7,7 @@
 #include <vector>
 #include "model/message.h"
 #include "model/puzzle.h"
+#include "model/puzzle_list.h"
 #include "puzzles/favourites.h"
 #include "puzzles/puzzle_search.h"
 #include "runtime/task.h"
@@ -16,7 +17,7 @@ namespace puzzles {
 // The favourites that pass the filter, at most `limit` of them, in the database's order; none
 // when the database cannot be opened or the statement fails. Rows that cannot be read as
 // puzzles are left out.
-std::optional<std::vector<Puzzle>> find_favourites(const SearchFilter&, const FavouritesFiles&);
+std::optional<PuzzleList> find_favourites(const SearchFilter&, const FavouritesFiles&);
 
 // The search as a task on the worker pool; it always ends in one SearchResultsLoaded.
 runtime::Task<app::Message> search_favorites(SearchFilter);

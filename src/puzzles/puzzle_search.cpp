@@ -76,30 +76,52 @@ PuzzleColumns::PuzzleColumns(const CsvRecord& header)
             m_usable = false;
 }
 
-std::optional<Puzzle> PuzzleColumns::read(const CsvRecord& record) const
+struct PuzzleColumns::Fields {
+    std::string_view puzzle_id, fen, moves, themes, game_url, opening_tags;
+    std::int32_t rating, rd, popularity, nb_plays;
+};
+
+std::optional<PuzzleColumns::Fields> PuzzleColumns::fields(const CsvRecord& record) const
 {
     if (!m_usable || record.too_long() || record.size() != m_field_count)
         return std::nullopt;
-    auto text = [&](Column column) -> std::optional<std::string> {
+    bool readable = true;
+    auto text = [&](Column column) {
         if (m_index[column] == absent)
-            return std::string();
+            return std::string_view();
         std::string_view field = record.field(m_index[column]);
-        if (!base::is_valid_utf8(field))
-            return std::nullopt;
-        return std::string(field);
+        readable = readable && base::is_valid_utf8(field);
+        return field;
     };
-    auto number = [&](Column column) { return parse_int32(record.field(m_index[column])); };
-
-    auto id = text(puzzle_id), position = text(fen), solution = text(moves);
-    auto theme_list = text(themes), url = text(game_url), tags = text(opening_tags);
-    auto rating_value = number(rating), rd_value = number(rd);
-    auto popularity_value = number(popularity), plays = number(nb_plays);
-    if (!id || !position || !solution || !theme_list || !url || !tags || !rating_value || !rd_value
-        || !popularity_value || !plays)
+    auto number = [&](Column column) {
+        auto value = parse_int32(record.field(m_index[column]));
+        readable = readable && value;
+        return value.value_or(0);
+    };
+    Fields fields { text(puzzle_id), text(fen), text(moves), text(themes), text(game_url),
+        text(opening_tags), number(rating), number(rd), number(popularity), number(nb_plays) };
+    if (!readable)
         return std::nullopt;
-    return Puzzle { std::move(*id), std::move(*position), std::move(*solution), *rating_value,
-        *rd_value, *popularity_value, *plays, std::move(*theme_list), std::move(*url),
-        std::move(*tags) };
+    return fields;
+}
+
+std::optional<Puzzle> PuzzleColumns::read(const CsvRecord& record) const
+{
+    auto f = fields(record);
+    if (!f)
+        return std::nullopt;
+    return Puzzle { std::string(f->puzzle_id), std::string(f->fen), std::string(f->moves),
+        f->rating, f->rd, f->popularity, f->nb_plays, std::string(f->themes),
+        std::string(f->game_url), std::string(f->opening_tags) };
+}
+
+std::optional<std::size_t> PuzzleColumns::text_bytes(const CsvRecord& record) const
+{
+    auto f = fields(record);
+    if (!f)
+        return std::nullopt;
+    return f->puzzle_id.size() + f->fen.size() + f->moves.size() + f->themes.size()
+        + f->game_url.size() + f->opening_tags.size();
 }
 
 // The filter's tests on the raw fields, so that a rejected record costs no copy.
@@ -153,9 +175,9 @@ private:
     std::string m_opening_tag;
 };
 
-std::vector<Puzzle> scan_puzzles(CsvReader& reader, const SearchFilter& filter)
+PuzzleList scan_puzzles(CsvReader& reader, const SearchFilter& filter)
 {
-    std::vector<Puzzle> found;
+    PuzzleList found;
     // A limit of 0 asks for no puzzle at all, as the favourites search answers it.
     if (filter.limit == 0)
         return found;
@@ -170,7 +192,7 @@ std::vector<Puzzle> scan_puzzles(CsvReader& reader, const SearchFilter& filter)
         if (!scan.passes(record))
             continue;
         if (auto puzzle = columns.read(record))
-            found.push_back(std::move(*puzzle));
+            found.push_back(*puzzle);
     }
     return found;
 }
@@ -196,11 +218,17 @@ namespace {
             from == 0 ? CsvReader::Start::AtFileStart : CsvReader::Start::InsideFile);
     }
 
+    // A puzzle's record as a scan finds it: where it begins, and the text its puzzle takes.
+    struct Found {
+        std::uint64_t begin = 0;
+        std::uint32_t text_bytes = 0;
+    };
+
     // What one reader found from where it started.
     struct RangeScan {
         bool ran = false;
         std::uint64_t start = 0;
-        std::vector<std::uint64_t> found; // where the records of its puzzles begin
+        std::vector<Found> found; // its puzzles' records
         std::vector<std::uint64_t> begins; // where its first records begin
         std::uint64_t next_begin = 0; // where the first record it did not read begins
         bool finished = false; // it read every record that begins before its range's end
@@ -243,8 +271,11 @@ namespace {
             }
             if (range.begins.size() < kept_begins)
                 range.begins.push_back(begin);
-            if (scan.passes(record) && columns.read(record))
-                range.found.push_back(begin);
+            if (!scan.passes(record))
+                continue;
+            // A record is at most CsvReader::max_record_bytes long, and its text no longer.
+            if (auto bytes = columns.text_bytes(record))
+                range.found.push_back({ begin, static_cast<std::uint32_t>(*bytes) });
         }
     }
 
@@ -265,7 +296,7 @@ namespace {
     };
 }
 
-std::vector<Puzzle> search_puzzle_csv(
+PuzzleList search_puzzle_csv(
     const std::filesystem::path& csv_path, const SearchFilter& filter, const ScanSharing& sharing)
 {
     if (filter.limit == 0)
@@ -280,7 +311,7 @@ std::vector<Puzzle> search_puzzle_csv(
     if (!S_ISREG(info.st_mode)) {
         // Not a file of known size (a pipe): one reader from the start.
         auto file = CsvFile::open(csv_path);
-        return file ? scan_puzzles(file->reader(), filter) : std::vector<Puzzle> {};
+        return file ? scan_puzzles(file->reader(), filter) : PuzzleList {};
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -356,7 +387,7 @@ std::vector<Puzzle> search_puzzle_csv(
     // records before it), as a reader from the file's start finds it. A range's own reader may
     // have started inside a record: its records count from the first one that begins at `at`.
     // Where it never met `at`, or stopped early, a reader from `at` reads the range again.
-    std::vector<std::uint64_t> found;
+    std::vector<Found> found;
     auto never = [] { return false; };
     std::uint64_t at = first;
     for (std::size_t index = 0; index < count && found.size() < filter.limit; ++index) {
@@ -368,9 +399,9 @@ std::vector<Puzzle> search_puzzle_csv(
             && (range.start == at
                 || std::find(range.begins.begin(), range.begins.end(), at) != range.begins.end());
         if (in_step) {
-            for (std::uint64_t begin : range.found)
-                if (begin >= at && found.size() < filter.limit)
-                    found.push_back(begin);
+            for (const Found& puzzle : range.found)
+                if (puzzle.begin >= at && found.size() < filter.limit)
+                    found.push_back(puzzle);
             at = range.next_begin;
             if (range.finished || found.size() >= filter.limit)
                 continue;
@@ -382,10 +413,18 @@ std::vector<Puzzle> search_puzzle_csv(
     }
     ranges = {};
 
-    // 4. The puzzles read into their places, in pieces of consecutive records. Only the list's
-    // own memory grows with the results.
-    std::vector<Puzzle> puzzles(found.size());
+    // 4. The puzzles read into their places, in pieces of consecutive records. The list is
+    // sized once, here, from the texts the scan measured; the readers only fill it.
+    PuzzleList puzzles;
+    {
+        std::vector<std::uint32_t> sizes(found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            sizes[i] = found[i].text_bytes;
+        puzzles.append_unfilled(sizes);
+    }
     std::vector<char> placed(found.size());
+    std::mutex resized_mutex;
+    std::vector<std::pair<std::size_t, Puzzle>> resized; // records whose text changed size
     const std::size_t pieces = std::min<std::size_t>(found.size(), threads * 4ull);
     std::atomic<std::size_t> next_piece { 0 };
     run_on_threads(static_cast<unsigned>(std::min<std::size_t>(threads, pieces)), [&] {
@@ -395,32 +434,43 @@ std::vector<Puzzle> search_puzzle_csv(
                 return;
             std::size_t slot = found.size() * piece / pieces;
             const std::size_t last = found.size() * (piece + 1) / pieces;
-            const std::uint64_t start = found[slot];
-            // Small blocks: a freed large block stays in the thread's heap beside the puzzles.
+            const std::uint64_t start = found[slot].begin;
+            // Small blocks: a freed large block stays in the thread's heap.
             CsvReader reader = range_reader(fd, start, std::min(block_bytes, piece_block_bytes));
             CsvRecord record;
             while (slot < last && reader.next(record)) {
                 std::uint64_t begin = start + reader.record_begin();
-                while (slot < last && found[slot] < begin)
+                while (slot < last && found[slot].begin < begin)
                     ++slot; // the file changed since it was scanned
-                if (slot == last || found[slot] != begin)
+                if (slot == last || found[slot].begin != begin)
                     continue;
                 if (auto puzzle = columns.read(record)) {
-                    puzzles[slot] = std::move(*puzzle);
-                    placed[slot] = 1;
+                    if (puzzles.fill(slot, *puzzle)) {
+                        placed[slot] = 1;
+                    } else {
+                        std::lock_guard lock(resized_mutex);
+                        resized.emplace_back(slot, std::move(*puzzle));
+                    }
                 }
                 ++slot;
             }
         }
     });
-    if (std::find(placed.begin(), placed.end(), 0) != placed.end()) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < puzzles.size(); ++i)
-            if (placed[i])
-                puzzles[kept++] = std::move(puzzles[i]);
-        puzzles.resize(kept);
+    if (std::find(placed.begin(), placed.end(), 0) == placed.end())
+        return puzzles;
+    // The file changed since it was scanned: the puzzles that still read are kept, as they read
+    // now.
+    std::sort(resized.begin(), resized.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    PuzzleList kept;
+    auto next_resized = resized.begin();
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        if (placed[i])
+            kept.push_back(puzzles[i]);
+        else if (next_resized != resized.end() && next_resized->first == i)
+            kept.push_back((next_resized++)->second);
     }
-    return puzzles;
+    return kept;
 }
 
 runtime::Task<app::Message> search_puzzle_file(SearchFilter filter, std::filesystem::path csv_path)
@@ -429,9 +479,7 @@ runtime::Task<app::Message> search_puzzle_file(SearchFilter filter, std::filesys
         [filter = std::move(filter), csv_path = std::move(csv_path)] {
             return search_puzzle_csv(csv_path, filter);
         },
-        [](std::vector<Puzzle> found) {
-            return app::Message::SearchResultsLoaded { std::move(found) };
-        });
+        [](PuzzleList found) { return app::Message::SearchResultsLoaded { std::move(found) }; });
 }
 
 }

@@ -9,6 +9,7 @@
 #include <vector>
 #include "model/message.h"
 #include "model/puzzle.h"
+#include "model/puzzle_list.h"
 #include "puzzles/csv_reader.h"
 #include "runtime/task.h"
 
@@ -36,9 +37,13 @@ public:
     // The record as a puzzle: none when its field count differs from the header's, a number is
     // not a signed 32-bit decimal or a text field is not UTF-8.
     std::optional<Puzzle> read(const CsvRecord&) const;
+    // The bytes of text the record's puzzle takes in a PuzzleList; none when read() gives none.
+    std::optional<std::size_t> text_bytes(const CsvRecord&) const;
 
 private:
     friend class PuzzleScan;
+    struct Fields;
+    std::optional<Fields> fields(const CsvRecord&) const;
     static constexpr std::size_t absent = static_cast<std::size_t>(-1);
     std::size_t m_field_count = 0;
     std::size_t m_index[10];
@@ -47,7 +52,7 @@ private:
 
 // Reads the header, then the records in order, and gives the passing puzzles in file order. The
 // scan stops as soon as `limit` puzzles are collected; the rest of the input is not read.
-std::vector<Puzzle> scan_puzzles(CsvReader&, const SearchFilter&);
+PuzzleList scan_puzzles(CsvReader&, const SearchFilter&);
 
 // How the file scan shares its work: the file is cut into byte ranges, each read by its own
 // reader on one of `threads` threads.
@@ -60,7 +65,7 @@ struct ScanSharing {
 // The scan of the file at `csv_path`, with the result of scan_puzzles on the whole file: the same
 // puzzles in the same order, and no range past the limit's last puzzle is read to its end. A
 // file that cannot be opened gives an empty list.
-std::vector<Puzzle> search_puzzle_csv(
+PuzzleList search_puzzle_csv(
     const std::filesystem::path& csv_path, const SearchFilter&, const ScanSharing& = {});
 
 // The scan as a task on the worker pool; it always delivers a list, possibly empty. The path is

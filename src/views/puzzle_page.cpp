@@ -56,7 +56,7 @@ Element<Message> puzzle_page(const app::AppState& state)
                                           .align_x(toolkit::Alignment::Center))
                           .spacing(10));
 
-    const puzzles::Puzzle& puzzle = state.puzzles[state.puzzle_index];
+    const puzzles::Puzzle puzzle = state.puzzles[state.puzzle_index];
     auto figure = [&](const char* id, std::int32_t value) {
         return toolkit::text(app::translate(lang, id) + std::to_string(value));
     };

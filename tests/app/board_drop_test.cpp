@@ -194,7 +194,7 @@ TEST_F(BoardDrop, InPuzzleModeADropPlaysThePuzzleUntilItIsSolved)
 
     // Black plays Kh8 on load; Ra8 mates.
     puzzles::Puzzle mate { "drop1", "6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1", "g8h8 a1a8", 1500 };
-    app::update(state, Message::SearchResultsLoaded { std::vector { mate } });
+    app::update(state, Message::SearchResultsLoaded { puzzles::PuzzleList { mate } });
     ASSERT_EQ(state.puzzle_solved, app::puzzle_unsolved);
     constexpr std::uint8_t a1 = 0, a8 = 56;
     auto answers = drag(state, a1, a8);

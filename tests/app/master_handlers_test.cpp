@@ -108,7 +108,7 @@ void load_library(app::AppState& state)
 void start_from(app::AppState& state, const char* fen, const char* moves, PlayMode mode)
 {
     puzzles::Puzzle puzzle { "setup", fen, moves, 1500 };
-    app::update(state, Message::SearchResultsLoaded { std::vector { puzzle } });
+    app::update(state, Message::SearchResultsLoaded { puzzles::PuzzleList { puzzle } });
     settle_offline(state, app::update(state, Message::ModeSelected { mode }));
 }
 

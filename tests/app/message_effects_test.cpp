@@ -39,7 +39,7 @@ app::Square sq(const char* name)
     return static_cast<app::Square>(*chess::parse_square(name));
 }
 
-std::vector<puzzles::Puzzle> two_puzzles()
+puzzles::PuzzleList two_puzzles()
 {
     puzzles::Puzzle first { "00008", "r6k/pp2r2p/4Rp1Q/3p4/8/1N1P2R1/PqP2bPP/7K b - - 0 24",
         "f2g3 e6e7 b2b1 b3c1 b1c1 h6c1", 1913, 75, 94, 6230, "crushing hangingPiece long",
@@ -735,8 +735,8 @@ TEST_F(MessageEffects, EveryMessageKindHasItsEffect)
     // It writes a temporary file and renames it, so the file the effect waits for is whole.
     const std::string launched = (app_test::temp_home() / "launched").string();
     app_test::write_file(bin / "xdg-open",
-        "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + launched + ".part' && mv '" + launched
-            + ".part' '" + launched + "'\n");
+        "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + launched + ".part' && mv '" + launched + ".part' '"
+            + launched + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     std::string path = bin.string() + ":" + std::getenv("PATH");
     ::setenv("PATH", path.c_str(), 1);

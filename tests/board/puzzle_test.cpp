@@ -52,7 +52,7 @@ struct PuzzleTest : ::testing::Test {
         state.settings.play_sound = false;
     }
 
-    void load(std::vector<puzzles::Puzzle> list)
+    void load(puzzles::PuzzleList list)
     {
         testing::internal::CaptureStdout();
         board::load_search_results(state, std::move(list));
@@ -201,7 +201,7 @@ TEST_F(PuzzleTest, NoSoundAndNoPauseWhenSoundsAreOff)
 
 TEST_F(PuzzleTest, ABrokenPuzzleIsClosedWithoutPlayingIt)
 {
-    const std::vector<puzzles::Puzzle> broken = {
+    const puzzles::PuzzleList broken = {
         puzzle("fen", "not a fen", "e2e4 e7e5"),
         puzzle("empty", fool.fen, ""),
         puzzle("illegal first", fool.fen, "g2g5 d8h4"),
@@ -301,7 +301,7 @@ TEST_F(PuzzleTest, SearchResultsReachTheBoardAndTheEngine)
     state.search_tab.searching = true;
 
     testing::internal::CaptureStdout();
-    board::load_search_results(state, std::vector<puzzles::Puzzle> { fool, rooks });
+    board::load_search_results(state, puzzles::PuzzleList { fool, rooks });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "FOUND PUZZLES = 2\n");
     EXPECT_EQ(receiver.try_receive(), "STOP");
     // The position after the opening double step, with the square the pawn passed over.
@@ -312,8 +312,8 @@ TEST_F(PuzzleTest, SearchResultsReachTheBoardAndTheEngine)
     EXPECT_FALSE(state.search_tab.searching);
     EXPECT_EQ(state.history.size(), 2u); // White to move in the FEN: no placeholder
 
-    for (auto empty : { std::optional<std::vector<puzzles::Puzzle>> {},
-             std::optional(std::vector<puzzles::Puzzle> {}) }) {
+    for (auto empty :
+        { std::optional<puzzles::PuzzleList> {}, std::optional(puzzles::PuzzleList {}) }) {
         testing::internal::CaptureStdout();
         board::load_search_results(state, empty);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), empty ? "FOUND PUZZLES = 0\n" : "");

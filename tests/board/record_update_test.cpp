@@ -27,7 +27,7 @@ namespace {
 using app::Message;
 using board::PlayMode;
 
-std::vector<puzzles::Puzzle> puzzles_to_solve()
+puzzles::PuzzleList puzzles_to_solve()
 {
     return {
         { "00008", "r6k/pp2r2p/4Rp1Q/3p4/8/1N1P2R1/PqP2bPP/7K b - - 0 24",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <gtest/gtest.h>
 #include "base/files.h"
 #include "chess/fen.h"
@@ -34,7 +36,7 @@ const CaptionTexts captions { ". White to move after ", ". Black to move after "
 
 // The PDF written to a scratch file, checked by qpdf.
 std::filesystem::path sheets_file(
-    const std::string& name, const std::vector<Puzzle>& list, std::int32_t pages)
+    const std::string& name, const PuzzleList& list, std::int32_t pages)
 {
     auto sheets = puzzle_pdf(list, pages, app::Language::English, font_bytes(), captions);
     EXPECT_TRUE(sheets);
@@ -66,18 +68,21 @@ std::size_t count_of(const std::string& text, const std::string& part)
     return n;
 }
 
-std::vector<Puzzle> many(int count)
+// `count` puzzles that read, with `other.second` in place of the one at `other.first`.
+PuzzleList many(int count, const std::optional<std::pair<int, Puzzle>>& other = {})
 {
-    std::vector<Puzzle> list;
+    PuzzleList list;
     for (int i = 0; i < count; ++i)
-        list.push_back(puzzle("p" + std::to_string(i), after_e4, "e7e5 g1f3 b8c6"));
+        list.push_back(other && other->first == i
+                ? other->second
+                : puzzle("p" + std::to_string(i), after_e4, "e7e5 g1f3 b8c6"));
     return list;
 }
 }
 
 TEST(PgnExport, WritesTagsAndNumberedSolutions)
 {
-    std::vector<Puzzle> list { puzzle("00sHx", std::string(chess::start_fen), "e2e4 e7e5 g1f3"),
+    PuzzleList list { puzzle("00sHx", std::string(chess::start_fen), "e2e4 e7e5 g1f3"),
         puzzle("01abc", after_e4, "e7e5 g1f3 b8c6 f1b5", "Ruy_Lopez Ruy_Lopez_Other") };
     PgnText pgn = puzzle_pgn_text(list, "2026.12.21");
     EXPECT_EQ(pgn.report.exported, 2u);
@@ -140,10 +145,10 @@ TEST(PgnExport, MovetextIsStandardSan)
 
 TEST(PgnExport, ReadsBackWithTheGameReader)
 {
-    std::vector<Puzzle> list { puzzle(
-                                   "a1", after_e4, "e7e5 g1f3 b8c6 f1b5", "Sicilian \"Dragon\" \\"),
-        puzzle("a2", promotion_fen, "e7e8q a2b3") };
-    list[1].themes = "line\nbreak";
+    Puzzle line_break = puzzle("a2", promotion_fen, "e7e8q a2b3");
+    line_break.themes = "line\nbreak";
+    PuzzleList list { puzzle("a1", after_e4, "e7e5 g1f3 b8c6 f1b5", "Sicilian \"Dragon\" \\"),
+        line_break };
     PgnText pgn = puzzle_pgn_text(list, "2026.12.21");
     std::vector<pgn::Game> games = pgn::read_games(pgn.text);
     ASSERT_EQ(games.size(), 2u);
@@ -165,9 +170,9 @@ TEST(PgnExport, ReadsBackWithTheGameReader)
 
 TEST(PgnExport, LeavesOutPuzzlesThatDoNotReadAndSaysWhich)
 {
-    std::vector<Puzzle> list { puzzle("bad-move", after_e4, "e7e5 e1e3"),
-        puzzle("good", after_e4, "e7e5"), puzzle("bad-fen", "not a fen", "e2e4"),
-        puzzle("no-moves", after_e4, "  "), puzzle("short", after_e4, "e7") };
+    PuzzleList list { puzzle("bad-move", after_e4, "e7e5 e1e3"), puzzle("good", after_e4, "e7e5"),
+        puzzle("bad-fen", "not a fen", "e2e4"), puzzle("no-moves", after_e4, "  "),
+        puzzle("short", after_e4, "e7") };
     PgnText pgn = puzzle_pgn_text(list, "2026.12.21");
     EXPECT_EQ(pgn.report.exported, 1u);
     EXPECT_EQ(pgn.report.skipped,
@@ -268,8 +273,7 @@ TEST(PdfSheets, ObjectsAreNumberedAsTheSheetFixesThem)
 
 TEST(PdfSheets, ThirteenPuzzlesFillThreeDiagramPagesAndOneSolutionPage)
 {
-    auto list = many(13);
-    list[2] = puzzle("third", after_e4, "e7e5 g1f3");
+    auto list = many(13, { { 2, puzzle("third", after_e4, "e7e5 g1f3") } });
     auto path = sheets_file("thirteen.pdf", list, 50);
     EXPECT_EQ(page_count(path), 4);
     std::string captions_of[] = { page_text(path, 1), page_text(path, 2), page_text(path, 3) };
@@ -322,7 +326,7 @@ TEST(PdfSheets, PageCountAndEmptyListsGiveOneEmptyPage)
 TEST(PdfSheets, PromotionAndBlackSolverShowOnTheDiagramAndInTheLines)
 {
     // The opponent promotes; the solver plays Black, so the board is seen from Black's side.
-    std::vector<Puzzle> list { puzzle("promo", promotion_fen, "e7e8q a2b3 e8e3") };
+    PuzzleList list { puzzle("promo", promotion_fen, "e7e8q a2b3 e8e3") };
     auto sheets = puzzle_pdf(list, 50, app::Language::English, font_bytes(), captions);
     ASSERT_TRUE(sheets);
     auto path = save("promotion.pdf", sheets->bytes);
@@ -350,8 +354,7 @@ TEST(PdfSheets, PromotionAndBlackSolverShowOnTheDiagramAndInTheLines)
 
 TEST(PdfSheets, BadPuzzlesAreLeftOutAndNamed)
 {
-    std::vector<Puzzle> list = many(3);
-    list[1] = puzzle("broken", after_e4, "e7e5 a1a8");
+    PuzzleList list = many(3, { { 1, puzzle("broken", after_e4, "e7e5 a1a8") } });
     auto sheets = puzzle_pdf(list, 50, app::Language::English, font_bytes(), captions);
     ASSERT_TRUE(sheets);
     EXPECT_EQ(sheets->report.exported, 2u);

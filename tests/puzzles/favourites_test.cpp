@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using puzzles::FavouritesFiles;
 using puzzles::Puzzle;
+using puzzles::PuzzleList;
 using puzzles::SearchFilter;
 
 Puzzle puzzle(const std::string& id, int rating = 1500, int popularity = 90,
@@ -64,7 +65,7 @@ protected:
         auto found = puzzles::find_favourites(filter, files);
         EXPECT_TRUE(found.has_value());
         std::vector<std::string> result;
-        for (const auto& p : found.value_or(std::vector<Puzzle> {}))
+        for (const auto& p : found.value_or(PuzzleList {}))
             result.push_back(p.puzzle_id);
         return result;
     }
@@ -76,8 +77,7 @@ protected:
 TEST_F(Favourites, ToggleAddsTheWholePuzzleAndTogglingAgainRemovesIt)
 {
     install_template();
-    std::vector<Puzzle> list { puzzle("a1"),
-        puzzle("Bb2", 1700, 80, "mate", "u", "Sicilian_Defense") };
+    PuzzleList list { puzzle("a1"), puzzle("Bb2", 1700, 80, "mate", "u", "Sicilian_Defense") };
     EXPECT_FALSE(puzzles::is_favorite("Bb2", files));
 
     puzzles::toggle_favorite(list, 1, files);
@@ -86,7 +86,7 @@ TEST_F(Favourites, ToggleAddsTheWholePuzzleAndTogglingAgainRemovesIt)
     EXPECT_FALSE(puzzles::is_favorite("a1", files));
     auto stored = puzzles::find_favourites({}, files);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, std::vector<Puzzle> { list[1] });
+    EXPECT_EQ(*stored, PuzzleList { list[1] });
 
     puzzles::toggle_favorite(list, 1, files);
     EXPECT_FALSE(puzzles::is_favorite("Bb2", files));
@@ -220,7 +220,7 @@ TEST_F(Favourites, ALockedDatabaseFailsAtOnceAndChangesNothing)
 TEST_F(Favourites, SearchAppliesTheFiltersWithLikeMatching)
 {
     install_template();
-    std::vector<Puzzle> stored {
+    PuzzleList stored {
         puzzle("najdorf", 1500, 90, "mate mateIn2", "https://lichess.org/g1/black#30",
             "Sicilian_Defense Sicilian_Defense_Najdorf_Variation"),
         puzzle("backrank", 1200, 50, "backRankMate endgame", "https://lichess.org/g2#20",
@@ -309,7 +309,7 @@ TEST_F(Favourites, SearchTaskDeliversOneResultMessage)
     };
     auto found = deliver(puzzles::search_favorites({}, files));
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found, std::vector<Puzzle> { puzzle("a") });
+    EXPECT_EQ(*found, PuzzleList { puzzle("a") });
 
     fs::remove(files.database);
     fs::remove(files.template_file);

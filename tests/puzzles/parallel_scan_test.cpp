@@ -87,7 +87,7 @@ private:
     std::mt19937_64 m_random;
 };
 
-std::vector<std::string> ids(const std::vector<puzzles::Puzzle>& found)
+std::vector<std::string> ids(const puzzles::PuzzleList& found)
 {
     std::vector<std::string> result;
     for (const auto& puzzle : found)

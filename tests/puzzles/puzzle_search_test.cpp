@@ -18,7 +18,7 @@ std::string row(const std::string& id, int rating, int popularity, const std::st
         + std::to_string(popularity) + ",100," + themes + "," + url + "," + tags + "\n";
 }
 
-std::vector<std::string> ids(const std::vector<puzzles::Puzzle>& found)
+std::vector<std::string> ids(const puzzles::PuzzleList& found)
 {
     std::vector<std::string> result;
     for (const auto& puzzle : found)

@@ -107,10 +107,11 @@ TEST_F(Screens, PuzzleNavigationFlags)
     auto nav = views::puzzle_navigation(state);
     EXPECT_FALSE(nav.has_previous || nav.has_next || nav.is_favourite || nav.restore_available);
 
-    state.puzzles.resize(1);
+    state.puzzles.push_back({});
     nav = views::puzzle_navigation(state);
     EXPECT_FALSE(nav.has_previous || nav.has_next);
-    state.puzzles.resize(3);
+    state.puzzles.push_back({});
+    state.puzzles.push_back({});
     state.puzzle_index = 1;
     nav = views::puzzle_navigation(state);
     EXPECT_TRUE(nav.has_previous && nav.has_next);
