@@ -39,6 +39,14 @@ in_window_system() {
     in_window_system sh "$here/run_start.sh" "$build" 5 2>&1
     echo '```'
     echo
+    echo '## The program after a puzzle search of many results, beside its start (bench/puzzle_memory_bench.cpp)'
+    echo
+    echo '```'
+    cmake --build "$build" --target puzzle_memory_bench -j2 >/dev/null
+    in_window_system "$build/bench/puzzle_memory_bench" "${TMPDIR:-/tmp}/tnk-puzzles-5000000.csv" \
+        2>/dev/null | grep "^puzzle search"
+    echo '```'
+    echo
     echo '## The engine analysing, beside the engine itself (bench/engine_cpu_bench.cpp)'
     echo
     echo '```'

@@ -239,7 +239,6 @@ namespace {
     constexpr std::size_t kept_begins = 64;
 
     constexpr std::uint64_t min_range_bytes = 4 << 20;
-    constexpr std::size_t piece_block_bytes = 64 << 10;
 
     // Reads from `start` the records that begin before `end`, until `limit` puzzles are found or
     // `abandoned()` answers true.
@@ -435,8 +434,7 @@ PuzzleList search_puzzle_csv(
             std::size_t slot = found.size() * piece / pieces;
             const std::size_t last = found.size() * (piece + 1) / pieces;
             const std::uint64_t start = found[slot].begin;
-            // Small blocks: a freed large block stays in the thread's heap.
-            CsvReader reader = range_reader(fd, start, std::min(block_bytes, piece_block_bytes));
+            CsvReader reader = range_reader(fd, start, block_bytes);
             CsvRecord record;
             while (slot < last && reader.next(record)) {
                 std::uint64_t begin = start + reader.record_begin();

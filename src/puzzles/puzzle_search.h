@@ -59,7 +59,9 @@ PuzzleList scan_puzzles(CsvReader&, const SearchFilter&);
 struct ScanSharing {
     unsigned threads = 0; // 0: one per core of the machine
     std::uint64_t range_bytes = 0; // 0: chosen from the file's size and the threads
-    std::size_t block_bytes = CsvReader::default_block_size;
+    // Small blocks read as fast as large ones and leave less behind: the heap of each thread
+    // that read keeps about one block after the scan.
+    std::size_t block_bytes = 64 << 10;
 };
 
 // The scan of the file at `csv_path`, with the result of scan_puzzles on the whole file: the same
