@@ -63,10 +63,10 @@ void collect_texts(const toolkit::Node& node, std::vector<std::string>& out)
 {
     if (!node.text.empty())
         out.push_back(node.text);
-    for (const std::string& option : node.options)
+    for (const std::string& option : node.extras().options)
         out.push_back(option);
-    if (node.build) {
-        toolkit::Node built = node.build({ 1010, 680 });
+    if (node.extras().build) {
+        toolkit::Node built = node.extras().build({ 1010, 680 });
         collect_texts(built, out);
     }
     for (const toolkit::Node& child : node.children)

@@ -132,7 +132,7 @@ std::optional<bool> button_enabled(const app::AppState& state, const std::string
         if (n->kind == toolkit::Kind::Button)
             for (const toolkit::Node& child : n->children)
                 if (child.text == label)
-                    return n->on.press >= 0;
+                    return n->extras().on.press >= 0;
     return std::nullopt;
 }
 

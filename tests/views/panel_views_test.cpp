@@ -140,8 +140,8 @@ TEST_F(PanelViews, SearchPageShowsVariationAndSideOnlyForAnOpening)
     ui.show(views::search_tab_view(search));
     const auto& variations = ui.enclosing(
         ui.find_text(app::translate(Language::English, "Any_Variation")), toolkit::Kind::PickList);
-    EXPECT_EQ(variations.options.size(), 3u);
-    EXPECT_EQ(variations.selected, 0); // found by name
+    EXPECT_EQ(variations.extras().options.size(), 3u);
+    EXPECT_EQ(variations.extras().selected, 0); // found by name
     for (const char* id : { "any", "white", "black" })
         EXPECT_FALSE(
             ui.enclosing(ui.find_text(app::translate(Language::English, id)), toolkit::Kind::Radio)

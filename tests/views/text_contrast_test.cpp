@@ -76,8 +76,8 @@ private:
             }
             break;
         case Kind::Button: {
-            auto status = node.on.press < 0 ? toolkit::ButtonStatus::Disabled
-                                            : toolkit::ButtonStatus::Active;
+            auto status = node.extras().on.press < 0 ? toolkit::ButtonStatus::Disabled
+                                                     : toolkit::ButtonStatus::Active;
             toolkit::ButtonStyle s = toolkit::styles::primary_button(m_theme, status);
             if (auto* fn = style<toolkit::ButtonStyleFn>(node); fn && *fn)
                 s = (*fn)(m_theme, status);

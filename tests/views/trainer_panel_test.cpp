@@ -102,8 +102,8 @@ TEST_F(TrainerPanel, SendsTheBookChoiceTheFileDialogAndThePickedCandidate)
     // The picker offers the labels in list order, none selected until one is chosen.
     const toolkit::Node* picker = pick_list(ui.root());
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->options, state.book_files);
-    EXPECT_EQ(picker->selected, -1);
+    EXPECT_EQ(picker->extras().options, state.book_files);
+    EXPECT_EQ(picker->extras().selected, -1);
     auto chosen = ui.choose(*picker, "sicilian (3.00 MB)");
     ASSERT_EQ(chosen.size(), 1u);
     auto* selected = std::get_if<Message::TrainerBookSelected>(&chosen[0].kind);
@@ -122,7 +122,7 @@ TEST_F(TrainerPanel, SendsTheBookChoiceTheFileDialogAndThePickedCandidate)
 
     state.selected_book = "gnuchess (1.20 MB)";
     show();
-    EXPECT_EQ(pick_list(ui.root())->selected, 0);
+    EXPECT_EQ(pick_list(ui.root())->extras().selected, 0);
 }
 
 }

@@ -290,7 +290,7 @@ public:
     // draggables: of a left press.
     Element&& on_press(Message message)
     {
-        return slot(m_node.on.press, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.press, constant(std::move(message)));
     }
     Element&& on_press_maybe(std::optional<Message> message)
     {
@@ -298,53 +298,50 @@ public:
     }
     Element&& on_release(Message message)
     {
-        return slot(m_node.on.release, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.release, constant(std::move(message)));
     }
     Element&& on_right_press(Message message)
     {
-        return slot(m_node.on.right_press, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.right_press, constant(std::move(message)));
     }
     Element&& on_right_release(Message message)
     {
-        return slot(m_node.on.right_release, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.right_release, constant(std::move(message)));
     }
     Element&& on_enter(Message message)
     {
-        return slot(m_node.on.enter, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.enter, constant(std::move(message)));
     }
     Element&& on_exit(Message message)
     {
-        return slot(m_node.on.exit, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.exit, constant(std::move(message)));
     }
     Element&& on_submit(Message message)
     {
-        return slot(m_node.on.submit, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.submit, constant(std::move(message)));
     }
     // Sliders: the message when the handle is let go.
     Element&& on_release_slider(Message message)
     {
-        return slot(m_node.on.release_slider, constant(std::move(message)));
+        return slot(m_node.edit_extras().on.release_slider, constant(std::move(message)));
     }
     template <typename F> Element&& on_input(F f)
     {
-        return slot(
-            m_node.on.change, [f = std::move(f)](const Interaction& i) -> std::optional<Message> {
-                return f(i.text);
-            });
+        return slot(m_node.edit_extras().on.change,
+            [f = std::move(f)](
+                const Interaction& i) -> std::optional<Message> { return f(i.text); });
     }
     template <typename F> Element&& on_toggle(F f)
     {
-        return slot(
-            m_node.on.change, [f = std::move(f)](const Interaction& i) -> std::optional<Message> {
-                return f(i.flag);
-            });
+        return slot(m_node.edit_extras().on.change,
+            [f = std::move(f)](
+                const Interaction& i) -> std::optional<Message> { return f(i.flag); });
     }
     template <typename F> Element&& on_drop(F f)
     {
-        return slot(
-            m_node.on.drop, [f = std::move(f)](const Interaction& i) -> std::optional<Message> {
-                return f(i.drop);
-            });
+        return slot(m_node.edit_extras().on.drop,
+            [f = std::move(f)](
+                const Interaction& i) -> std::optional<Message> { return f(i.drop); });
     }
 
     // The same element sending f(message) instead of each message.
@@ -650,22 +647,23 @@ template <typename F> auto responsive(F build)
     using M = message_of_t<Built>;
     if constexpr (std::is_void_v<M>) {
         Widget w(Kind::Responsive);
-        w.node().build
+        w.node().edit_extras().build
             = [build = std::move(build)](Size size) -> Node { return build(size).take_node(); };
         return w;
     } else {
         auto slot = std::make_shared<std::vector<Maker<M>>>();
         Element<M> e(Kind::Responsive);
-        e.node().build = [build = std::move(build), slot](Size size) -> Node {
+        e.node().edit_extras().build = [build = std::move(build), slot](Size size) -> Node {
             Element<M> built = build(size);
             *slot = built.take_makers();
             return built.take_node();
         };
-        e.node().on.change = e.add_maker([slot](const Interaction& i) -> std::optional<M> {
-            if (!i.inner || i.handler < 0 || std::size_t(i.handler) >= slot->size())
-                return std::nullopt;
-            return (*slot)[std::size_t(i.handler)](*i.inner);
-        });
+        e.node().edit_extras().on.change
+            = e.add_maker([slot](const Interaction& i) -> std::optional<M> {
+                  if (!i.inner || i.handler < 0 || std::size_t(i.handler) >= slot->size())
+                      return std::nullopt;
+                  return (*slot)[std::size_t(i.handler)](*i.inner);
+              });
         return e;
     }
 }
@@ -706,11 +704,12 @@ template <typename F> auto lazy_column(std::size_t count, float row_height, F ro
             *slot = rows.take_makers();
             return rows.take_node();
         });
-        e.node().on.change = e.add_maker([slot](const Interaction& i) -> std::optional<M> {
-            if (!i.inner || i.handler < 0 || std::size_t(i.handler) >= slot->size())
-                return std::nullopt;
-            return (*slot)[std::size_t(i.handler)](*i.inner);
-        });
+        e.node().edit_extras().on.change
+            = e.add_maker([slot](const Interaction& i) -> std::optional<M> {
+                  if (!i.inner || i.handler < 0 || std::size_t(i.handler) >= slot->size())
+                      return std::nullopt;
+                  return (*slot)[std::size_t(i.handler)](*i.inner);
+              });
         return e;
     }
 }
@@ -724,7 +723,7 @@ auto radio(std::string label, V value, std::optional<V> selected, F on_select)
     Element<M> e(Kind::Radio);
     e.node().text = std::move(label);
     e.node().flag = selected && *selected == value;
-    e.node().on.press
+    e.node().edit_extras().on.press
         = e.add_maker([value = std::move(value), f = std::move(on_select)](
                           const Interaction&) -> std::optional<M> { return f(value); });
     return e;
@@ -749,16 +748,17 @@ auto pick_list(std::vector<T> options, std::optional<T> selected, F on_select, L
     Node& n = e.node();
     n.padding = { 5, 10 };
     for (std::size_t i = 0; i < options.size(); ++i) {
-        n.options.push_back(label(options[i]));
+        n.edit_extras().options.push_back(label(options[i]));
         if (selected && options[i] == *selected)
-            n.selected = int(i);
+            n.edit_extras().selected = int(i);
     }
-    n.on.change = e.add_maker([options = std::move(options), f = std::move(on_select)](
-                                  const Interaction& i) -> std::optional<M> {
-        if (i.index >= options.size())
-            return std::nullopt;
-        return f(options[i.index]);
-    });
+    n.edit_extras().on.change
+        = e.add_maker([options = std::move(options), f = std::move(on_select)](
+                          const Interaction& i) -> std::optional<M> {
+              if (i.index >= options.size())
+                  return std::nullopt;
+              return f(options[i.index]);
+          });
     return e;
 }
 template <typename T, typename F>
@@ -780,12 +780,13 @@ template <typename T, typename F> auto slider(T min, T max, T value, F on_change
     range.value = double(value);
     range.step = std::is_integral_v<T> ? 1 : 0.01;
     n.width = fill;
-    n.on.change = e.add_maker([f = std::move(on_change)](const Interaction& i) -> std::optional<M> {
-        if constexpr (std::is_integral_v<T>)
-            return f(T(std::llround(i.value)));
-        else
-            return f(T(i.value));
-    });
+    n.edit_extras().on.change
+        = e.add_maker([f = std::move(on_change)](const Interaction& i) -> std::optional<M> {
+              if constexpr (std::is_integral_v<T>)
+                  return f(T(std::llround(i.value)));
+              else
+                  return f(T(i.value));
+          });
     return e;
 }
 

@@ -94,7 +94,7 @@ namespace {
                 const std::string& placeholder = node.extras().placeholder;
                 if (!placeholder.empty())
                     m_resources.need(node.font, node.text_size, placeholder);
-                for (const std::string& option : node.options)
+                for (const std::string& option : node.extras().options)
                     m_resources.need(node.font, node.text_size, option);
                 node.shown_is_text = false;
                 if (node.kind != Kind::TextInput && node.kind != Kind::TextEditor
@@ -104,11 +104,11 @@ namespace {
                         node.edit_extras().shown = display_text(node.text);
                 }
                 // Only nodes with a placeholder or options have these texts to show.
-                if (!placeholder.empty() || !node.options.empty()) {
+                if (!placeholder.empty() || !node.extras().options.empty()) {
                     NodeExtras& more = node.edit_extras();
                     more.shown_placeholder = display_text(more.placeholder);
                     more.shown_options.clear();
-                    for (const std::string& option : node.options)
+                    for (const std::string& option : node.extras().options)
                         more.shown_options.push_back(display_text(option));
                 }
                 node.texts_ready = true;
@@ -516,9 +516,9 @@ namespace {
             limits = own(node, limits);
             Size size { resolve(node.width, limits.min_w, limits.max_w, 0),
                 resolve(node.height, limits.min_h, limits.max_h, 0) };
-            if (node.build && (node.children.empty() || node.extras().built_for != size)) {
+            if (node.extras().build && (node.children.empty() || node.extras().built_for != size)) {
                 node.children.clear();
-                node.children.push_back(node.build(size));
+                node.children.push_back(node.extras().build(size));
                 int index = 0;
                 node.children[0].parent = &node;
                 prepare(node.children[0], ImHashData(&index, sizeof index, node.uid), &node);

@@ -147,10 +147,15 @@ private:
 
 struct Node;
 
-// What only some kinds use (text inputs, pick lists, sliders, progress bars, canvases, tool
-// tips, responsive elements and lazy columns), kept out of line so that the texts, rows and
-// containers that make up most of a tree stay small and cheap to build, move and drop.
+// What only some kinds use (the interactive ones, text inputs, pick lists, sliders, progress
+// bars, canvases, tool tips, responsive elements and lazy columns), kept out of line so that the
+// texts, rows and containers that make up most of a tree stay small and cheap to build, move and
+// drop.
 struct NodeExtras {
+    Handlers on;
+    std::vector<std::string> options;
+    int selected = -1;
+    std::function<Node(Size)> build; // responsive
     std::string placeholder;
     double value = 0, min = 0, max = 1, step = 1;
     TooltipPosition tooltip_position = TooltipPosition::Top;
@@ -228,13 +233,8 @@ public:
     TextLines lines;
     FontFace font;
     std::optional<Color> color;
-    int selected = -1;
     float widget_size = 16; // the circle of a radio, the box of a checkbox, the height of a toggler
-
-    Handlers on;
     std::any style; // the kind's style function (ContainerStyleFn for a container, ...)
-    std::vector<std::string> options;
-    std::function<Node(Size)> build; // responsive
 
     // The fields of the kinds that use them; reading never makes them.
     const NodeExtras& extras() const { return m_extras ? *m_extras : no_extras; }
@@ -249,7 +249,7 @@ public:
 
     bool interactive() const
     {
-        return on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
+        return extras().on.any() || kind == Kind::TextInput || kind == Kind::TextEditor;
     }
 };
 

@@ -136,9 +136,9 @@ std::vector<const Node*> Surface::find_text(std::string_view text) const
             || ((n->kind == Kind::TextInput || n->kind == Kind::PickList)
                 && n->extras().placeholder == text))
             found.push_back(n);
-        if (n->kind == Kind::PickList && n->selected >= 0
-            && std::size_t(n->selected) < n->options.size()
-            && n->options[std::size_t(n->selected)] == text)
+        if (n->kind == Kind::PickList && n->extras().selected >= 0
+            && std::size_t(n->extras().selected) < n->extras().options.size()
+            && n->extras().options[std::size_t(n->extras().selected)] == text)
             found.push_back(n);
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
             stack.push_back(&*it);

@@ -203,7 +203,7 @@ std::vector<DropZone> Surface::State::zones(Point p) const
 Rect Surface::State::menu_rect(const Node& owner) const
 {
     Rect field = visible(owner);
-    float h = std::min(menu_max_height, item_height(owner) * float(owner.options.size()));
+    float h = std::min(menu_max_height, item_height(owner) * float(owner.extras().options.size()));
     float below = viewport.height - field.bottom();
     float y = field.bottom();
     if (below < h && field.y > below) {
@@ -228,7 +228,7 @@ int Surface::State::option_at(const Node& owner, Point p) const
     if (!menu.contains(p))
         return -1;
     int index = int((p.y - menu.y + this->menu.scroll) / item_height(owner));
-    return index >= 0 && index < int(owner.options.size()) ? index : -1;
+    return index >= 0 && index < int(owner.extras().options.size()) ? index : -1;
 }
 
 }

@@ -48,7 +48,7 @@ void Surface::State::emit(const Node& node, int handler, Interaction interaction
         outer.handler = handler;
         outer.inner = std::make_shared<const Interaction>(std::move(interaction));
         interaction = std::move(outer);
-        handler = r->on.change;
+        handler = r->extras().on.change;
         if (handler < 0)
             return;
         handler = scoped(*r, handler);
@@ -61,7 +61,7 @@ void Surface::State::flag(const Node& node, bool value)
     Interaction i;
     i.kind = Interaction::Kind::Flag;
     i.flag = value;
-    emit(node, node.on.change, std::move(i));
+    emit(node, node.extras().on.change, std::move(i));
 }
 
 // -- One frame's pointer --------------------------------------------------------------------
@@ -115,11 +115,11 @@ void Surface::State::update_mouse_areas()
     for (ImGuiID uid : hovered_areas)
         if (std::find(areas.begin(), areas.end(), uid) == areas.end())
             if (const Node* n = node(uid))
-                signal(*n, n->on.exit);
+                signal(*n, n->extras().on.exit);
     for (const Node* n : chain)
         if (n->kind == Kind::MouseArea
             && std::find(hovered_areas.begin(), hovered_areas.end(), n->uid) == hovered_areas.end())
-            signal(*n, n->on.enter);
+            signal(*n, n->extras().on.enter);
     hovered_areas = std::move(areas);
 }
 
@@ -133,7 +133,7 @@ bool Surface::State::press_open_menu(const Node& owner)
             Interaction i;
             i.kind = Interaction::Kind::Index;
             i.index = std::size_t(menu.hovered);
-            emit(owner, owner.on.change, std::move(i));
+            emit(owner, owner.extras().on.change, std::move(i));
         }
         consumed = true;
     } else {
@@ -153,30 +153,30 @@ void Surface::State::left_press()
         const Node& n = **it;
         switch (n.kind) {
         case Kind::Button:
-            if (n.on.press < 0)
+            if (n.extras().on.press < 0)
                 continue;
             pressed = n.uid;
             return;
         case Kind::Toggler:
         case Kind::Checkbox:
-            if (n.on.change < 0)
+            if (n.extras().on.change < 0)
                 continue;
             pressed = n.uid;
             flag(n, !n.flag);
             return;
         case Kind::Radio:
-            if (n.on.press < 0)
+            if (n.extras().on.press < 0)
                 continue;
             pressed = n.uid;
-            signal(n, n.on.press);
+            signal(n, n.extras().on.press);
             return;
         case Kind::PickList:
-            if (n.on.change < 0)
+            if (n.extras().on.change < 0)
                 continue;
             open_pick_list(n);
             return;
         case Kind::Slider:
-            if (n.on.change < 0)
+            if (n.extras().on.change < 0)
                 continue;
             slider = n.uid;
             last_value.erase(n.uid);
@@ -191,17 +191,17 @@ void Surface::State::left_press()
             grab_thumb(n);
             return;
         case Kind::Draggable:
-            if (n.on.press < 0 && n.on.drop < 0)
+            if (n.extras().on.press < 0 && n.extras().on.drop < 0)
                 continue;
             pressed = n.uid;
-            signal(n, n.on.press);
+            signal(n, n.extras().on.press);
             drag = { n.uid, mouse, false };
             return;
         case Kind::MouseArea:
-            if (n.on.press < 0)
+            if (n.extras().on.press < 0)
                 continue;
             pressed = n.uid;
-            signal(n, n.on.press);
+            signal(n, n.extras().on.press);
             return;
         default:
             continue;
@@ -211,12 +211,12 @@ void Surface::State::left_press()
 
 void Surface::State::open_pick_list(const Node& n)
 {
-    menu = { n.uid, n.selected, 0 };
-    if (n.selected >= 0) {
+    menu = { n.uid, n.extras().selected, 0 };
+    if (n.extras().selected >= 0) {
         // Show the chosen option in view.
         float h = item_height(n), visible_h = menu_rect(n).h;
-        menu.scroll = std::clamp(float(n.selected) * h - visible_h / 2 + h / 2, 0.f,
-            std::max(0.f, float(n.options.size()) * h - visible_h));
+        menu.scroll = std::clamp(float(n.extras().selected) * h - visible_h / 2 + h / 2, 0.f,
+            std::max(0.f, float(n.extras().options.size()) * h - visible_h));
     }
 }
 
@@ -256,7 +256,7 @@ void Surface::State::left_release()
         switch (target->kind) {
         case Kind::Button:
             if (in_chain(*target))
-                signal(*target, target->on.press);
+                signal(*target, target->extras().on.press);
             captured = true;
             break;
         case Kind::Draggable:
@@ -266,10 +266,10 @@ void Surface::State::left_release()
                 i.kind = Interaction::Kind::Drop;
                 i.drop
                     = { mouse, { mouse.x - r.w / 2, mouse.y - r.h / 2, r.w, r.h }, zones(mouse) };
-                emit(*target, target->on.drop, std::move(i));
+                emit(*target, target->extras().on.drop, std::move(i));
             } else {
                 // Let go before a drag started: a click.
-                signal(*target, target->on.release);
+                signal(*target, target->extras().on.release);
             }
             captured = true;
             break;
@@ -278,15 +278,15 @@ void Surface::State::left_release()
         }
     }
     if (const Node* s = node(slider)) {
-        signal(*s, s->on.release_slider);
+        signal(*s, s->extras().on.release_slider);
         captured = true;
     }
     if (thumb.uid)
         captured = true;
     if (!captured)
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if ((*it)->kind == Kind::MouseArea && (*it)->on.release >= 0) {
-                signal(**it, (*it)->on.release);
+            if ((*it)->kind == Kind::MouseArea && (*it)->extras().on.release >= 0) {
+                signal(**it, (*it)->extras().on.release);
                 break;
             }
     pressed = slider = 0;
@@ -299,8 +299,8 @@ void Surface::State::left_release()
 void Surface::State::deepest(int Handlers::*slot)
 {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if ((*it)->kind == Kind::MouseArea && (*it)->on.*slot >= 0) {
-            signal(**it, (*it)->on.*slot);
+        if ((*it)->kind == Kind::MouseArea && (*it)->extras().on.*slot >= 0) {
+            signal(**it, (*it)->extras().on.*slot);
             return;
         }
 }
@@ -313,7 +313,7 @@ void Surface::State::wheel(const ImGuiIO& io)
     if (over_menu) {
         const Node* owner = node(menu.owner);
         float limit = std::max(
-            0.f, item_height(*owner) * float(owner->options.size()) - menu_rect(*owner).h);
+            0.f, item_height(*owner) * float(owner->extras().options.size()) - menu_rect(*owner).h);
         menu.scroll = std::clamp(menu.scroll - dy * wheel_step, 0.f, limit);
         return;
     }
@@ -360,7 +360,7 @@ void Surface::State::slide(const Node& node, float x)
     Interaction i;
     i.kind = Interaction::Kind::Value;
     i.value = value;
-    emit(node, node.on.change, std::move(i));
+    emit(node, node.extras().on.change, std::move(i));
 }
 
 bool Surface::State::over_scrollbar(const Node& node, Point p) const

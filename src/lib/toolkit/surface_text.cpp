@@ -57,7 +57,7 @@ void Surface::State::draw_text_input(const Node& node, Rect r)
     ImGui::PushOverrideID(node.uid);
     ImGuiID id = ImGui::GetID("##input");
     bool active = ImGui::GetActiveID() == id;
-    bool editable = node.on.change >= 0;
+    bool editable = node.extras().on.change >= 0;
     TextInputStatus status = !editable ? TextInputStatus::Disabled
         : active                       ? TextInputStatus::Focused
         : in_chain(node)               ? TextInputStatus::Hovered
@@ -106,12 +106,12 @@ void Surface::State::draw_text_input(const Node& node, Rect r)
         Interaction i;
         i.kind = Interaction::Kind::Text;
         i.text = buffer;
-        emit(node, node.on.change, std::move(i));
+        emit(node, node.extras().on.change, std::move(i));
     }
     bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)
         || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
     if (active && enter && node.kind == Kind::TextInput)
-        signal(node, node.on.submit);
+        signal(node, node.extras().on.submit);
 
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(5);

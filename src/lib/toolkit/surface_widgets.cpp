@@ -10,7 +10,7 @@ namespace toolkit {
 
 void Surface::State::draw_button(const Node& node, Rect r, const Ctx& ctx)
 {
-    ButtonStatus status = node.on.press < 0 ? ButtonStatus::Disabled
+    ButtonStatus status = node.extras().on.press < 0 ? ButtonStatus::Disabled
         : in_chain(node) ? (pressed == node.uid ? ButtonStatus::Pressed : ButtonStatus::Hovered)
                          : ButtonStatus::Active;
     auto* fn = style_of<ButtonStyleFn>(node);
@@ -23,7 +23,7 @@ void Surface::State::draw_button(const Node& node, Rect r, const Ctx& ctx)
 
 void Surface::State::draw_toggler(const Node& node, Rect r, const Ctx& ctx)
 {
-    TogglerStatus status { in_chain(node), node.flag, node.on.change < 0 };
+    TogglerStatus status { in_chain(node), node.flag, node.extras().on.change < 0 };
     auto* fn = style_of<TogglerStyleFn>(node);
     TogglerStyle style = fn && *fn ? (*fn)(*theme, status) : styles::toggler(*theme, status);
     float h = node.widget_size, w = 2 * h;
@@ -43,7 +43,7 @@ void Surface::State::draw_toggler(const Node& node, Rect r, const Ctx& ctx)
 
 void Surface::State::draw_checkbox(const Node& node, Rect r, const Ctx& ctx)
 {
-    CheckboxStatus status { in_chain(node), node.flag, node.on.change < 0 };
+    CheckboxStatus status { in_chain(node), node.flag, node.extras().on.change < 0 };
     auto* fn = style_of<CheckboxStyleFn>(node);
     CheckboxStyle style = fn && *fn ? (*fn)(*theme, status) : styles::checkbox(*theme, status);
     float s = node.widget_size;
@@ -93,9 +93,11 @@ void Surface::State::draw_pick_list(const Node& node, Rect r)
                                                    : PickListStatus::Active;
     PickListStyle style = pick_list_style(node, status);
     paint::styled_box(list, r, style.background, style.border, {}, false);
-    bool chosen = node.selected >= 0 && std::size_t(node.selected) < node.options.size();
-    const std::string& label = chosen ? node.extras().shown_options[std::size_t(node.selected)]
-                                      : node.extras().shown_placeholder;
+    bool chosen = node.extras().selected >= 0
+        && std::size_t(node.extras().selected) < node.extras().options.size();
+    const std::string& label = chosen
+        ? node.extras().shown_options[std::size_t(node.extras().selected)]
+        : node.extras().shown_placeholder;
     ImFont* f = font(node);
     float y = r.y + (r.h - node.text_size) / 2;
     ImGui::PushClipRect(v({ r.x, r.y }), v({ r.right() - node.text_size, r.bottom() }), true);
@@ -119,11 +121,12 @@ void Surface::State::draw_menu()
     paint::styled_box(list, m, style.background, style.border, {}, false);
     ImGui::PushClipRect(v({ m.x, m.y }), v({ m.right(), m.bottom() }), false);
     ImFont* f = font(*owner);
-    for (std::size_t i = 0; i < owner->options.size(); ++i) {
+    for (std::size_t i = 0; i < owner->extras().options.size(); ++i) {
         Rect item = option_rect(*owner, i);
         if (!item.intersects(m))
             continue;
-        bool lit = int(i) == menu.hovered || (menu.hovered < 0 && int(i) == owner->selected);
+        bool lit
+            = int(i) == menu.hovered || (menu.hovered < 0 && int(i) == owner->extras().selected);
         if (lit)
             paint::fill_box(list, item, style.selected_background, 0);
         paint::text(list, f, owner->text_size,

@@ -213,8 +213,8 @@ public:
         const Node* menu = m_surface.open_menu();
         if (!menu)
             throw std::runtime_error("the pick list did not open");
-        for (std::size_t i = 0; i < menu->options.size(); ++i) {
-            if (menu->options[i] != option)
+        for (std::size_t i = 0; i < menu->extras().options.size(); ++i) {
+            if (menu->extras().options[i] != option)
                 continue;
             // Scroll the menu until the option is in view.
             for (int guard = 0; guard < 500; ++guard) {
