@@ -7,10 +7,12 @@
 #include <charconv>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "base/utf8.h"
@@ -224,11 +226,33 @@ namespace {
         std::uint32_t text_bytes = 0;
     };
 
+    // Memory straight from the system, for the scan's lists that grow with its results: the
+    // heap of a thread keeps what the thread freed after it has ended, a few hundred KiB for
+    // each reader, while a mapping goes back whole when it is freed.
+    template <typename T> struct MappedAllocator {
+        using value_type = T;
+        MappedAllocator() = default;
+        template <typename U> MappedAllocator(const MappedAllocator<U>&) { }
+        T* allocate(std::size_t count)
+        {
+            void* memory = ::mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(memory);
+        }
+        void deallocate(T* memory, std::size_t count) { ::munmap(memory, count * sizeof(T)); }
+        template <typename U> bool operator==(const MappedAllocator<U>&) const { return true; }
+    };
+    template <typename T> using MappedVector = std::vector<T, MappedAllocator<T>>;
+    // A page of them at first: a list of a few costs one mapping.
+    constexpr std::size_t first_found = 4096 / sizeof(Found);
+
     // What one reader found from where it started.
     struct RangeScan {
         bool ran = false;
         std::uint64_t start = 0;
-        std::vector<Found> found; // its puzzles' records
+        MappedVector<Found> found; // its puzzles' records
         std::vector<std::uint64_t> begins; // where its first records begin
         std::uint64_t next_begin = 0; // where the first record it did not read begins
         bool finished = false; // it read every record that begins before its range's end
@@ -273,8 +297,11 @@ namespace {
             if (!scan.passes(record))
                 continue;
             // A record is at most CsvReader::max_record_bytes long, and its text no longer.
-            if (auto bytes = columns.text_bytes(record))
+            if (auto bytes = columns.text_bytes(record)) {
+                if (range.found.empty())
+                    range.found.reserve(first_found);
                 range.found.push_back({ begin, static_cast<std::uint32_t>(*bytes) });
+            }
         }
     }
 
@@ -386,7 +413,8 @@ PuzzleList search_puzzle_csv(
     // records before it), as a reader from the file's start finds it. A range's own reader may
     // have started inside a record: its records count from the first one that begins at `at`.
     // Where it never met `at`, or stopped early, a reader from `at` reads the range again.
-    std::vector<Found> found;
+    MappedVector<Found> found;
+    found.reserve(first_found);
     auto never = [] { return false; };
     std::uint64_t at = first;
     for (std::size_t index = 0; index < count && found.size() < filter.limit; ++index) {
@@ -416,12 +444,12 @@ PuzzleList search_puzzle_csv(
     // sized once, here, from the texts the scan measured; the readers only fill it.
     PuzzleList puzzles;
     {
-        std::vector<std::uint32_t> sizes(found.size());
+        MappedVector<std::uint32_t> sizes(found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
             sizes[i] = found[i].text_bytes;
         puzzles.append_unfilled(sizes);
     }
-    std::vector<char> placed(found.size());
+    MappedVector<char> placed(found.size());
     std::mutex resized_mutex;
     std::vector<std::pair<std::size_t, Puzzle>> resized; // records whose text changed size
     const std::size_t pieces = std::min<std::size_t>(found.size(), threads * 4ull);
