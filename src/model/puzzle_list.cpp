@@ -47,6 +47,7 @@ PuzzleList::PuzzleList(std::initializer_list<Puzzle> puzzles)
 // A copy keeps the offsets: each block is copied as far as it is used.
 PuzzleList::PuzzleList(const PuzzleList& other)
     : m_entries(other.m_entries)
+    , m_long_ends(other.m_long_ends)
 {
     m_blocks.reserve(other.m_blocks.size());
     for (const Block& block : other.m_blocks) {
@@ -92,10 +93,26 @@ PuzzleList::Block& PuzzleList::open_block(std::size_t capacity)
     return block;
 }
 
-std::string_view PuzzleList::field(const Entry& entry, const Block& block, std::size_t field) const
+PuzzleList::Ends PuzzleList::ends_of(std::size_t index) const
 {
-    std::uint32_t from = field == 0 ? 0 : entry.ends[field - 1];
-    return { block.bytes.get() + (entry.offset - block.start) + from, entry.ends[field] - from };
+    const Entry& entry = m_entries[index];
+    if (entry.ends[text_fields - 1] == long_text) {
+        auto at = std::lower_bound(m_long_ends.begin(), m_long_ends.end(), index,
+            [](const LongEnds& kept, std::size_t wanted) { return kept.index < wanted; });
+        return at->ends;
+    }
+    Ends ends;
+    std::copy(std::begin(entry.ends), std::end(entry.ends), ends.begin());
+    return ends;
+}
+
+PuzzleList::LongEnds& PuzzleList::long_ends_of(std::size_t index)
+{
+    auto at = std::lower_bound(m_long_ends.begin(), m_long_ends.end(), index,
+        [](const LongEnds& kept, std::size_t wanted) { return kept.index < wanted; });
+    if (at == m_long_ends.end() || at->index != index)
+        at = m_long_ends.insert(at, LongEnds { index, {} });
+    return *at;
 }
 
 const Puzzle PuzzleList::operator[](std::size_t index) const
@@ -109,12 +126,18 @@ const Puzzle PuzzleList::operator[](std::size_t index) const
     if (entry.ends[text_fields - 1] == 0)
         return puzzle; // no text, maybe in no block
     const Block& block = block_of(entry.offset);
-    puzzle.puzzle_id = field(entry, block, 0);
-    puzzle.fen = field(entry, block, 1);
-    puzzle.moves = field(entry, block, 2);
-    puzzle.themes = field(entry, block, 3);
-    puzzle.game_url = field(entry, block, 4);
-    puzzle.opening_tags = field(entry, block, 5);
+    const char* text = block.bytes.get() + (entry.offset - block.start);
+    const Ends ends = ends_of(index);
+    auto field = [&](std::size_t field) {
+        std::uint32_t from = field == 0 ? 0 : ends[field - 1];
+        return std::string(text + from, ends[field] - from);
+    };
+    puzzle.puzzle_id = field(0);
+    puzzle.fen = field(1);
+    puzzle.moves = field(2);
+    puzzle.themes = field(3);
+    puzzle.game_url = field(4);
+    puzzle.opening_tags = field(5);
     return puzzle;
 }
 
@@ -128,15 +151,26 @@ void PuzzleList::reserve(std::size_t count, std::size_t text_bytes)
     open_block(text_bytes);
 }
 
-void PuzzleList::write(Entry& entry, char* to, const Puzzle& puzzle)
+// A long puzzle's ends are kept in a place that, for a puzzle filled later, was made when its
+// room was kept, so that fills at the same time change no list but their own entries'.
+void PuzzleList::write(std::size_t index, char* to, const Puzzle& puzzle)
 {
+    Entry& entry = m_entries[index];
+    Ends ends;
     std::uint32_t end = 0;
     for (std::size_t field = 0; field < text_fields; ++field) {
         std::string_view text = text_of(puzzle, field);
         if (!text.empty())
             std::memcpy(to + end, text.data(), text.size());
         end += static_cast<std::uint32_t>(text.size());
-        entry.ends[field] = end;
+        ends[field] = end;
+    }
+    if (end < long_text) {
+        std::copy(ends.begin(), ends.end(), std::begin(entry.ends));
+    } else {
+        std::fill(std::begin(entry.ends), std::end(entry.ends), std::uint16_t(0));
+        entry.ends[text_fields - 1] = long_text;
+        long_ends_of(index).ends = ends;
     }
     entry.rating = puzzle.rating;
     entry.rd = puzzle.rd;
@@ -146,6 +180,7 @@ void PuzzleList::write(Entry& entry, char* to, const Puzzle& puzzle)
 
 void PuzzleList::push_back(const Puzzle& puzzle)
 {
+    static_assert(sizeof(Entry) <= 40, "a puzzle costs its text and a small entry");
     const std::size_t bytes = text_bytes(puzzle);
     if (bytes > max_puzzle_text)
         throw std::length_error("a puzzle's texts take 4 GiB or more");
@@ -156,10 +191,9 @@ void PuzzleList::push_back(const Puzzle& puzzle)
         open_block(std::max(bytes, grown));
     }
     Block& block = m_blocks.back();
-    Entry entry;
+    Entry& entry = m_entries.emplace_back();
     entry.offset = block.start + block.used;
-    write(entry, block.bytes.get() + block.used, puzzle);
-    m_entries.push_back(entry);
+    write(m_entries.size() - 1, block.bytes.get() + block.used, puzzle);
     block.used += bytes;
 }
 
@@ -175,6 +209,8 @@ std::size_t PuzzleList::append_unfilled(std::span<const std::uint32_t> text_size
         : m_blocks.empty()       ? 0
                                  : m_blocks.back().start + m_blocks.back().used;
     for (std::uint32_t size : text_sizes) {
+        if (size >= long_text)
+            long_ends_of(m_entries.size());
         Entry& entry = m_entries.emplace_back();
         entry.offset = offset;
         offset += size;
@@ -194,7 +230,7 @@ bool PuzzleList::fill(std::size_t index, const Puzzle& puzzle)
     if (bytes == 0) {
         if (index + 1 < m_entries.size() && m_entries[index + 1].offset != entry.offset)
             return false;
-        write(entry, nullptr, puzzle);
+        write(index, nullptr, puzzle);
         return true;
     }
     if (m_blocks.empty())
@@ -205,7 +241,7 @@ bool PuzzleList::fill(std::size_t index, const Puzzle& puzzle)
         end = std::min(end, m_entries[index + 1].offset);
     if (end < entry.offset || end - entry.offset != bytes)
         return false;
-    write(entry, block.bytes.get() + (entry.offset - block.start), puzzle);
+    write(index, block.bytes.get() + (entry.offset - block.start), puzzle);
     return true;
 }
 

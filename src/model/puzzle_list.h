@@ -4,6 +4,7 @@
 // text. A puzzle is handed out by value, as a Puzzle of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -63,9 +64,12 @@ public:
 
 private:
     static constexpr std::size_t text_fields = 6;
+    // Texts of 64 KiB or more together are rare: their ends are kept aside, and the entry's last
+    // end says so.
+    static constexpr std::uint16_t long_text = 0xFFFF;
     struct Entry {
         std::uint64_t offset = 0; // where its text begins in the list's text
-        std::uint32_t ends[text_fields] = {}; // where each text ends, from `offset`
+        std::uint16_t ends[text_fields] = {}; // where each text ends, from `offset`
         std::int32_t rating = 0;
         std::int32_t rd = 0;
         std::int32_t popularity = 0;
@@ -80,13 +84,21 @@ private:
         std::unique_ptr<char[]> bytes;
     };
 
+    using Ends = std::array<std::uint32_t, text_fields>;
+    struct LongEnds {
+        std::size_t index = 0; // the entry's
+        Ends ends {};
+    };
+
     const Block& block_of(std::uint64_t offset) const;
     Block& open_block(std::size_t capacity);
-    std::string_view field(const Entry&, const Block&, std::size_t field) const;
-    static void write(Entry&, char* to, const Puzzle&);
+    Ends ends_of(std::size_t index) const;
+    LongEnds& long_ends_of(std::size_t index);
+    void write(std::size_t index, char* to, const Puzzle&);
 
     std::vector<Entry> m_entries;
     std::vector<Block> m_blocks;
+    std::vector<LongEnds> m_long_ends; // in the order of their entries
 };
 
 class PuzzleList::const_iterator {

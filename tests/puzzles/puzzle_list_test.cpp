@@ -10,13 +10,17 @@ using puzzles::Puzzle;
 using puzzles::PuzzleList;
 
 // Puzzles of every shape a list must keep apart: empty texts anywhere, texts longer than a
-// block, texts of many sizes so that the blocks fill up at every kind of boundary.
+// block or too long for an entry, texts of many sizes so that the blocks fill up at every kind
+// of boundary.
 std::vector<Puzzle> assorted(int count)
 {
     std::vector<Puzzle> puzzles;
     puzzles.push_back({});
     puzzles.push_back({ "", "fen", "", -1, 0, -2147483647 - 1, 2147483647, "", "url", "" });
     puzzles.push_back({ "long", std::string(3 << 20, 'f'), "e2e4", 1, 2, 3, 4, "t", "", "x" });
+    // Texts of 64 KiB - 2 and 64 KiB - 1 together: the last kept in the entry, the first not.
+    puzzles.push_back({ "a", std::string(65532, 'f'), "b", 5, 6, 7, 8, "", "", "" });
+    puzzles.push_back({ "a", std::string(65532, 'f'), "b", 5, 6, 7, 8, "", "", "c" });
     for (int i = 0; i < count; ++i) {
         std::string n = std::to_string(i);
         puzzles.push_back({ "id" + n, std::string(static_cast<std::size_t>(i % 97), 'r') + n,
