@@ -6,7 +6,6 @@
 // is taken. With bench/frame_counter.so preloaded (TNK_FRAMES_OUT set), the frames drawn are
 // counted too.
 //   engine_cpu_bench [seconds] [engine]
-#include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "app/program.h"
 #include "app/update.h"
 #include "model/state.h"
+#include "program_bench.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -117,9 +117,7 @@ void measure_then_close()
     if (!run.ready) {
         std::printf("engine analysing: the engine did not start within 30 s\n");
         run.close_requested = Clock::now();
-        SDL_Event quit {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        bench::ask_window_to_close();
         return;
     }
     // The engine's start and first burst are left out; the steady analysis is what is measured.
@@ -146,9 +144,7 @@ void measure_then_close()
     std::printf(" in that time\n");
     std::fflush(stdout);
     run.close_requested = Clock::now();
-    SDL_Event quit {};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    bench::ask_window_to_close();
 }
 }
 
@@ -162,13 +158,7 @@ int main(int argc, char** argv)
         std::printf("engine analysing: skipped, %s is not installed\n", run.engine.c_str());
         return 0;
     }
-    fs::path root = fs::temp_directory_path() / ("tnk-engine-bench-" + std::to_string(getpid()));
-    fs::create_directories(root / "data" / "Tarnwick");
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER",
-        std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path root = bench::enter_new_user_home("engine-bench");
     std::ofstream(root / "data" / "Tarnwick" / "lichess_db_puzzle.csv")
         << "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl,"
            "OpeningTags\n";

@@ -6,8 +6,6 @@
 // through app::update), and the memory is taken again a while after the results have come in and
 // the puzzle page has been drawn with them.
 //   puzzle_memory_bench <puzzle file> [min rating = 2120]
-#include <SDL.h>
-#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "app/settings.h"
 #include "app/update.h"
 #include "model/state.h"
+#include "program_bench.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -49,13 +48,6 @@ struct Run {
     std::atomic<bool> measured = false;
 };
 Run run;
-
-void close_window()
-{
-    SDL_Event quit {};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
 }
 
 int main(int argc, char** argv)
@@ -70,13 +62,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no puzzle file at %s\n", puzzle_file.c_str());
         return 2;
     }
-    fs::path root = fs::temp_directory_path() / ("tnk-memory-bench-" + std::to_string(getpid()));
-    fs::create_directories(root / "data" / "Tarnwick");
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER",
-        std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path root = bench::enter_new_user_home("memory-bench");
     fs::create_symlink(puzzle_file, root / "data" / "Tarnwick" / "lichess_db_puzzle.csv");
     {
         // The filters a user left in the tab last time, and no limit on the results.
@@ -96,7 +82,7 @@ int main(int argc, char** argv)
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::minutes(2));
         if (!run.measured)
-            close_window();
+            bench::ask_window_to_close();
     }).detach();
     int code = app::run_program([](app::AppState& state, Message message) -> Task {
         if (std::holds_alternative<Message::Started>(message.kind)) {
@@ -126,7 +112,7 @@ int main(int argc, char** argv)
                     std::chrono::duration<double>(settle).count(), status_mib("VmHWM"));
                 std::fflush(stdout);
                 run.measured = true;
-                close_window();
+                bench::ask_window_to_close();
             });
             return Task::batch({ app::update(state, std::move(message)), std::move(measured) });
         }
